@@ -1,0 +1,3 @@
+#include "access/UConnection.h"
+
+TConnection::~TConnection() = default;

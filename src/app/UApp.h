@@ -1,0 +1,76 @@
+#pragma once
+// The application object: one per process, created by the entry point through
+// TQuillmarrow::Instance and released at the end of Run. It chooses the run mode (any parameter
+// at all means a command-line run, which never needs a display), keeps the window-mode logs and
+// handles errors that escape the window application.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TFileLogAppender;
+class TMemoryLogAppender;
+
+class TApp {
+ public:
+  // How an error reaches the user of a window run (the error report dialog). Set by the window
+  // application; without it errors go to the "Global" log and standard error.
+  using TErrorReporter = std::function<void(const QString& message)>;
+
+  TApp(const TApp&) = delete;
+  TApp& operator=(const TApp&) = delete;
+  virtual ~TApp();
+
+  // The single object; throws Exception "TApp not create." when there is none.
+  static TApp& Instance();
+  static bool Exists();
+  // True when an application object exists and runs a window.
+  static bool IsWindowMode();
+
+  // The program's command line (program path first), handed over by the entry point before the
+  // application object is created.
+  static void SetProcessArguments(const QStringList& arguments);
+  static void SetErrorReporter(TErrorReporter reporter);
+  static void ReportError(const QString& message);
+
+  virtual bool IsCommandLineRun() const { return !FParameters.isEmpty(); }
+  virtual void Run();
+  // Returns true when the command line was processed; TApp processes nothing.
+  virtual bool RunCommandLine() { return false; }
+  virtual void RunWindow() = 0;
+  // Operating system, "System Language: ...", "System Decimal Separator: ...", joined by CR LF.
+  virtual QString GetSystemInfo() const;
+
+  // Logs the message as an error to "Global", shows it in a window run, then clears the error
+  // memory log.
+  void HandleException(const QString& message);
+
+  // The executable's file name without folder and without its first ".exe" (letter case kept).
+  const QString& AppName() const { return FAppName; }
+  bool IsWindowRun() const { return FIsWindowRun; }
+  // The command-line parameters, without the program path.
+  const QStringList& Parameters() const { return FParameters; }
+  // True when the window run's error memory log holds anything.
+  bool ErrorsOccurred() const;
+
+ protected:
+  TApp();
+  // Makes this the single object; false (and nothing recorded) when one exists already.
+  bool RegisterInstance();
+  // Releases the single object.
+  static void FreeInstance();
+  // Called by FreeInstance before the object is deleted, while virtual calls still reach the
+  // most derived class.
+  virtual void BeforeDestruction() {}
+
+ private:
+  void StartWindowLogs();
+  void StopWindowLogs();
+
+  QString FAppName;
+  QStringList FParameters;
+  bool FIsWindowRun = false;
+  std::unique_ptr<TFileLogAppender> FFileLogAppender;   // "exception.log" of a window run
+  std::unique_ptr<TMemoryLogAppender> FErrorMemoryLog;  // errors of a window run, for the error report
+};

@@ -1,0 +1,112 @@
+#include "app/UDBConvertApp.h"
+
+#include <cstdio>
+
+#include "access/UConnection.h"
+#include "app/UDBObjectFactory.h"
+#include "app/ULogger.h"
+#include "app/URttiUtil.h"
+#include "platform/UException.h"
+#include "platform/UStringUtils.h"
+
+namespace {
+
+// A kind is usable once its provider and its catalogue reader are built in; the application
+// starts without the factory of a kind that is not.
+bool IsDBKindAvailable(const QString& kind) {
+  return TRttiUtil::IsRegistered(ProviderClassNameOfKind(kind)) &&
+         TRttiUtil::IsRegistered(KindQualifiedName(kind, QStringLiteral("DBDictionary")));
+}
+
+std::unique_ptr<TDBObjectFactory> CreateFactoryFor(const QString& kind) {
+  if (kind.isEmpty() || !IsDBKindAvailable(kind)) return nullptr;
+  return std::make_unique<TDBObjectFactory>(kind);
+}
+
+QString DBInfo(const TDBObjectFactory* factory) {
+  const TConnection* connection = factory ? factory->GetConnection() : nullptr;
+  if (!connection || !connection->IsConnected()) return QString();
+  return QStringLiteral("DB Type: ") + factory->GetDBType() + QStringLiteral("\r\nVersion: ") + connection->ServerVersion();
+}
+
+QString ServerVersionLine(const QString& caption, const TDBObjectFactory* factory) {
+  const TConnection* connection = factory ? factory->GetConnection() : nullptr;
+  if (!connection || !connection->IsConnected()) return QString();
+  return QStringLiteral("\r\n") + caption + connection->ServerVersion();
+}
+
+}  // namespace
+
+TDBConvertApp::TDBConvertApp() = default;
+
+TDBConvertApp::~TDBConvertApp() = default;
+
+TDBConvertApp& TDBConvertApp::Instance() {
+  auto* app = TApp::Exists() ? dynamic_cast<TDBConvertApp*>(&TApp::Instance()) : nullptr;
+  if (!app) throw Exception(QStringLiteral("TDBConvertApp not create."));
+  return *app;
+}
+
+QString TDBConvertApp::NormalizeDBKind(const QString& text) {
+  if (text == QStringLiteral("My")) return QStringLiteral("Mysql");
+  if (text == QStringLiteral("Ora")) return QStringLiteral("Oracle");
+  if (text == QStringLiteral("PG")) return QStringLiteral("Postgres");
+  if (text == QStringLiteral("Sql")) return QStringLiteral("MsSql");
+  if (text == QStringLiteral("Mdb")) return QStringLiteral("Access");
+  return text;
+}
+
+void TDBConvertApp::InitSourceDBType() {
+  const QString name = ConversionName();
+  FSourceDBType = NormalizeDBKind(name.left(name.indexOf(QStringLiteral("To"))));
+}
+
+void TDBConvertApp::InitDestDBType() { FDestDBType = NormalizeDBKind(TextAfter(ConversionName(), QStringLiteral("To"))); }
+
+TDBObjectFactory* TDBConvertApp::DestDBObjectFactory() const {
+  return IsSameDB() ? FSourceDBObjectFactory.get() : FDestDBObjectFactory.get();
+}
+
+void TDBConvertApp::CreateDBObjects() {
+  InitSourceDBType();
+  InitDestDBType();
+  FSourceDBObjectFactory = CreateFactoryFor(FSourceDBType);
+  if (!IsSameDB()) FDestDBObjectFactory = CreateFactoryFor(FDestDBType);
+  FSourceDBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+  FDestDBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
+  if (FSourceDBObjectFactory) FSourceDBConvertObjectFactory->SetConnection(FSourceDBObjectFactory->GetConnection());
+  if (TDBObjectFactory* dest = DestDBObjectFactory()) FDestDBConvertObjectFactory->SetConnection(dest->GetConnection());
+  TAppReferences::SourceDBObjectFactory = FSourceDBObjectFactory.get();
+  TAppReferences::DestDBObjectFactory = DestDBObjectFactory();
+  TAppReferences::SourceDBConvertObjectFactory = FSourceDBConvertObjectFactory.get();
+  TAppReferences::DestDBConvertObjectFactory = FDestDBConvertObjectFactory.get();
+}
+
+void TDBConvertApp::FreeDBObjects() {
+  TAppReferences::SourceDBObjectFactory = nullptr;
+  TAppReferences::DestDBObjectFactory = nullptr;
+  TAppReferences::SourceDBConvertObjectFactory = nullptr;
+  TAppReferences::DestDBConvertObjectFactory = nullptr;
+  FSourceDBObjectFactory.reset();
+  FDestDBObjectFactory.reset();
+  FSourceDBConvertObjectFactory.reset();
+  FDestDBConvertObjectFactory.reset();
+}
+
+bool TDBConvertApp::RunCommandLine() {
+  const QString message = QStringLiteral("%1: command-line imports are not available in this version yet; "
+                                         "parameters ignored: %2")
+                              .arg(AppName(), Parameters().join(u' '));
+  TLog::GetLogger().Info(message);
+  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  return false;
+}
+
+QString TDBConvertApp::GetSystemInfo() const {
+  return TConvertApp::GetSystemInfo() + ServerVersionLine(QStringLiteral("Source DB Version: "), FSourceDBObjectFactory.get()) +
+         ServerVersionLine(QStringLiteral("Dest DB Version: "), DestDBObjectFactory());
+}
+
+QString TDBConvertApp::GetSourceDBInfo() const { return DBInfo(FSourceDBObjectFactory.get()); }
+
+QString TDBConvertApp::GetDestDBInfo() const { return DBInfo(DestDBObjectFactory()); }

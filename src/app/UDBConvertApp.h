@@ -1,0 +1,54 @@
+#pragma once
+// The application layer of database conversions: the source and destination database kinds,
+// their factories, and the command-line run.
+
+#include <memory>
+
+#include "app/UConvertApp.h"
+
+class TDBConvertApp : public TConvertApp {
+ public:
+  // The single object; throws Exception "TDBConvertApp not create." when there is none.
+  static TDBConvertApp& Instance();
+
+  // "My" gives "Mysql", "Ora" "Oracle", "PG" "Postgres", "Sql" "MsSql", "Mdb" "Access"; any other
+  // text is returned as it is.
+  static QString NormalizeDBKind(const QString& text);
+
+  bool RunCommandLine() override;
+  // TApp's lines, then "Source DB Version: " / "Dest DB Version: " for open connections.
+  QString GetSystemInfo() const override;
+  void CreateDBObjects() override;
+  void FreeDBObjects() override;
+
+  // "DB Type: " + kind + CR LF + "Version: " + server version while the factory's connection is
+  // open; empty otherwise.
+  QString GetSourceDBInfo() const;
+  QString GetDestDBInfo() const;
+
+  const QString& SourceDBType() const { return FSourceDBType; }
+  const QString& DestDBType() const { return FDestDBType; }
+  TDBObjectFactory* SourceDBObjectFactory() const { return FSourceDBObjectFactory.get(); }
+  TDBObjectFactory* DestDBObjectFactory() const;
+  TDBConvertObjectFactory* SourceDBConvertObjectFactory() const { return FSourceDBConvertObjectFactory.get(); }
+  TDBConvertObjectFactory* DestDBConvertObjectFactory() const { return FDestDBConvertObjectFactory.get(); }
+
+ protected:
+  TDBConvertApp();
+  ~TDBConvertApp() override;
+
+  // Source kind + "To" + destination kind, for example "JsonToSql".
+  virtual QString ConversionName() const = 0;
+  virtual void InitSourceDBType();
+  virtual void InitDestDBType();
+  virtual bool IsSameDB() const { return false; }
+
+  QString FSourceDBType;
+  QString FDestDBType;
+
+ private:
+  std::unique_ptr<TDBObjectFactory> FSourceDBObjectFactory;
+  std::unique_ptr<TDBObjectFactory> FDestDBObjectFactory;  // empty when IsSameDB: the source's is used
+  std::unique_ptr<TDBConvertObjectFactory> FSourceDBConvertObjectFactory;
+  std::unique_ptr<TDBConvertObjectFactory> FDestDBConvertObjectFactory;
+};

@@ -1,0 +1,19 @@
+#include "app/UJsonToDB.h"
+
+#include "app/ULogger.h"
+
+namespace {
+
+TJsonToDB::TWindowRunner WindowRunner;
+
+}  // namespace
+
+void TJsonToDB::SetWindowRunner(TWindowRunner runner) { WindowRunner = std::move(runner); }
+
+void TJsonToDB::RunWindow() {
+  if (!WindowRunner) {
+    TLog::GetLogger().Error(QStringLiteral("No window application is available in this process"));
+    return;
+  }
+  WindowRunner();
+}

@@ -1,0 +1,6 @@
+#include "platform/ULogFileLock.h"
+
+std::mutex& LogFileLock() {
+  static std::mutex lock;
+  return lock;
+}

@@ -1,0 +1,3 @@
+#include "platform/UObject.h"
+
+TObject::~TObject() = default;

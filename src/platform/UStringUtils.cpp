@@ -1,0 +1,29 @@
+#include "platform/UStringUtils.h"
+
+QStringList SplitString(const QString& text, const QString& separator) {
+  return text.trimmed().split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+}
+
+QString TextAfter(const QString& text, const QString& separator) {
+  const qsizetype at = text.indexOf(separator);
+  return at < 0 ? QString() : text.mid(at + separator.size());
+}
+
+QString TextBefore(const QString& text, const QString& separator) {
+  const qsizetype at = text.indexOf(separator);
+  return at < 0 ? QString() : text.left(at);
+}
+
+QString TextAfterLast(const QString& text, QChar ch) {
+  const qsizetype at = text.lastIndexOf(ch);
+  return at < 0 ? text : text.mid(at + 1);
+}
+
+QString RemoveTrailingChar(const QString& text, QChar ch) {
+  return text.endsWith(ch) ? text.chopped(1) : text;
+}
+
+QString RemoveQuotes(const QString& text, QChar quote) {
+  if (text.size() >= 2 && text.front() == quote && text.back() == quote) return text.mid(1, text.size() - 2);
+  return text;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Small text helpers shared by every subsystem. All are pure functions.
+
+#include <QString>
+#include <QStringList>
+
+// The whole text is trimmed first; the pieces are not trimmed and empty pieces are kept, so an
+// empty text gives one empty piece and "a,,b" gives three.
+QStringList SplitString(const QString& text, const QString& separator);
+
+// The text after / before the first occurrence of separator; empty when it does not occur.
+QString TextAfter(const QString& text, const QString& separator);
+QString TextBefore(const QString& text, const QString& separator);
+
+// The text after the last occurrence of ch; the whole text when ch does not occur.
+QString TextAfterLast(const QString& text, QChar ch);
+
+// Removes one trailing ch when the text ends with it.
+QString RemoveTrailingChar(const QString& text, QChar ch);
+
+// Removes one enclosing pair of quote characters; a text not both starting and ending with the
+// quote (or a lone quote) is returned unchanged.
+QString RemoveQuotes(const QString& text, QChar quote);
