@@ -57,9 +57,11 @@ std::unique_ptr<TObject> TRttiUtil::CreateComponent(const QString& qualifiedName
 QString TRttiUtil::ClassName(const std::type_info& type) {
   int status = 0;
   char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  const QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
+  QString name = QString::fromLatin1(status == 0 && demangled ? demangled : type.name());
   std::free(demangled);
-  return name;
+  // Class names are unique without their namespace; messages show the bare name.
+  const qsizetype scope = name.lastIndexOf(QStringLiteral("::"));
+  return scope < 0 ? name : name.mid(scope + 2);
 }
 
 void TRttiUtil::Reset() { Registry().clear(); }

@@ -101,19 +101,23 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool default
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
   const QString cleanKey = OneLine(key).trimmed();
-  const QString line = cleanKey + u'=' + OneLine(value);
+  const QString cleanValue = OneLine(value);
   const QString cleanSection = OneLine(section).trimmed();
   AddSection(cleanSection);
   TSection* target = FindSection(cleanSection);
   const qsizetype index = FindKey(*target, cleanKey);
   if (index >= 0) {
-    if (target->Lines.at(index) == line) return;
-    target->Lines[index] = line;
+    // The key keeps the spelling it has in the file.
+    QStringView fileKey, oldValue;
+    SplitKeyLine(target->Lines.at(index), &fileKey, &oldValue);
+    const QString updated = fileKey.toString() + u'=' + cleanValue;
+    if (target->Lines.at(index) == updated) return;
+    target->Lines[index] = updated;
   } else {
     // After the section's last non-blank line, so blank lines that separate sections stay last.
     qsizetype at = target->Lines.size();
     while (at > 0 && target->Lines.at(at - 1).trimmed().isEmpty()) --at;
-    target->Lines.insert(at, line);
+    target->Lines.insert(at, cleanKey + u'=' + cleanValue);
   }
   FModified = true;
 }

@@ -1,0 +1,166 @@
+#include <QFile>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "access/SQLServerUniProvider.h"
+#include "app/ULogger.h"
+#include "app/UDBObjectFactory.h"
+#include "app/UQuillmarrow.h"
+#include "app/URttiUtil.h"
+#include "catalogue/UDBDictionary.h"
+#include "platform/URegionalSettings.h"
+
+namespace {
+
+class TRecordingAppender : public TLogAppender {
+ public:
+  void Append(const QString& text) override { Texts.append(text); }
+  QStringList Texts;
+};
+
+class TMsSqlDBDictionary : public TDBDictionary {};
+
+class TBrokenDictionary : public TDBDictionary {
+ public:
+  TBrokenDictionary() { throw Exception("catalogue unavailable"); }
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TRttiUtil::Reset();
+    RegisterProgramClasses();
+    TLog::GetLogger().AddAppender(&Log);
+    TApp::SetErrorReporter([this](const QString& message) { Reported.append(message); });
+  }
+  void TearDown() override {
+    if (TApp::Exists()) {
+      TApp::SetProcessArguments({"quillmarrow"});
+      TApp::Instance().Run();  // releases the object
+    }
+    TApp::SetErrorReporter(nullptr);
+    TJsonToDB::SetWindowRunner(nullptr);
+    TRegionalSettings::ResetCurrent();
+    TRttiUtil::Reset();
+    TLog::Finalize();
+  }
+
+  TRecordingAppender Log;
+  QStringList Reported;
+};
+
+}  // namespace
+
+TEST_F(AppTest, InstanceBeforeCreationRaisesPerClass) {
+  ASSERT_FALSE(TApp::Exists());
+  const auto messageOf = [](auto call) {
+    try {
+      call();
+    } catch (const Exception& error) {
+      return error.Message();
+    }
+    return QString("no error");
+  };
+  EXPECT_EQ(messageOf([] { TApp::Instance(); }), "TApp not create.");
+  EXPECT_EQ(messageOf([] { TConvertApp::Instance(); }), "TConvertApp not create.");
+  EXPECT_EQ(messageOf([] { TDBConvertApp::Instance(); }), "TDBConvertApp not create.");
+  EXPECT_FALSE(TApp::IsWindowMode());
+}
+
+TEST_F(AppTest, TheObjectIsCreatedOnceWithItsKindsAndNameAndIsReleasedByRun) {
+  TApp::SetProcessArguments({"/opt/quill/quillmarrow.exe.exe", "session=a.jif"});
+  TQuillmarrow* app = TQuillmarrow::Instance();
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(TQuillmarrow::Instance(), app);
+  EXPECT_EQ(&TDBConvertApp::Instance(), app);
+  EXPECT_EQ(app->AppName(), "quillmarrow.exe");
+  EXPECT_TRUE(app->IsCommandLineRun());
+  EXPECT_EQ(app->SourceDBType(), "");
+  EXPECT_EQ(app->DestDBType(), "MsSql");
+  EXPECT_EQ(app->GetSourceDBInfo(), "");
+  EXPECT_EQ(app->GetDestDBInfo(), "");
+  EXPECT_NE(app->DestDBConvertObjectFactory(), nullptr);
+  EXPECT_EQ(TAppReferences::DestDBConvertObjectFactory, app->DestDBConvertObjectFactory());
+
+  app->Run();
+  EXPECT_FALSE(TApp::Exists());
+  EXPECT_EQ(TAppReferences::DestDBConvertObjectFactory, nullptr);
+  EXPECT_EQ(Log.Texts.value(0), "[debug]\tStart quillmarrow.exe");
+}
+
+TEST_F(AppTest, AppNameDropsOnlyTheFirstLowerCaseExe) {
+  const struct {
+    const char* Program;
+    const char* AppName;
+  } cases[] = {{"/usr/bin/quillmarrow", "quillmarrow"}, {"C:/tools/QUILL.EXE", "QUILL.EXE"}, {"a.exe.bak", "a.bak"}};
+  for (const auto& c : cases) {
+    TApp::SetProcessArguments({c.Program});
+    ASSERT_NE(TQuillmarrow::Instance(), nullptr);
+    EXPECT_EQ(TApp::Instance().AppName(), c.AppName);
+    EXPECT_FALSE(TApp::Instance().IsCommandLineRun());
+    TApp::Instance().Run();
+  }
+}
+
+TEST_F(AppTest, WithTheDestinationKindRegisteredTheFactoryIsBoundToItsConnection) {
+  TRttiUtil::RegisterClass<TMsSqlDBDictionary>("UMsSqlDBDictionary.TMsSqlDBDictionary");
+  TApp::SetProcessArguments({"quillmarrow", "x=1"});
+  TQuillmarrow* app = TQuillmarrow::Instance();
+  ASSERT_NE(app->DestDBObjectFactory(), nullptr);
+  EXPECT_EQ(app->DestDBConvertObjectFactory()->Connection(), app->DestDBObjectFactory()->GetConnection());
+  EXPECT_EQ(app->DestDBConvertObjectFactory()->GetDBType(), "MsSql");
+  EXPECT_EQ(app->SourceDBObjectFactory(), nullptr);
+  EXPECT_EQ(app->GetDestDBInfo(), "");  // the connection is closed
+}
+
+TEST_F(AppTest, AFailedCreationIsReportedAndLeavesNoObject) {
+  TRttiUtil::RegisterClass<TBrokenDictionary>("UMsSqlDBDictionary.TMsSqlDBDictionary");
+  TApp::SetProcessArguments({"quillmarrow"});
+  EXPECT_EQ(TQuillmarrow::Instance(), nullptr);
+  EXPECT_FALSE(TApp::Exists());
+  EXPECT_EQ(Reported, QStringList{"catalogue unavailable"});
+}
+
+TEST_F(AppTest, AWindowRunKeepsTheWindowLogsWhileItRuns) {
+  const QString errorFile = TestHome() + "/data/quillmarrow/exception.log";
+  QFile::remove(errorFile);
+  TApp::SetProcessArguments({"quillmarrow"});
+  bool ran = false;
+  TJsonToDB::SetWindowRunner([&] {
+    ran = true;
+    EXPECT_TRUE(TApp::IsWindowMode());
+    EXPECT_FALSE(TApp::Instance().ErrorsOccurred());
+    TLog::GetLogger().Error("first problem");
+    EXPECT_TRUE(TApp::Instance().ErrorsOccurred());
+    TApp::Instance().HandleException("unhandled problem");
+    EXPECT_FALSE(TApp::Instance().ErrorsOccurred());
+  });
+  TQuillmarrow::Instance()->Run();
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(TApp::Exists());
+  EXPECT_EQ(Reported, QStringList{"unhandled problem"});
+  EXPECT_EQ(TLog::GetLogger().Appenders().size(), 1u);  // only this test's appender is left
+
+  const QString errors = QString::fromUtf8(ReadBytes(errorFile));
+  EXPECT_EQ(errors.count("\r\n"), 2);
+  EXPECT_TRUE(errors.contains("] [error]\tfirst problem\r\n"));
+  EXPECT_TRUE(errors.contains("] [error]\tunhandled problem\r\n"));
+}
+
+TEST_F(AppTest, NormalizeDBKindAndSystemInfo) {
+  const struct {
+    const char* Text;
+    const char* Kind;
+  } cases[] = {{"My", "Mysql"}, {"Ora", "Oracle"}, {"PG", "Postgres"}, {"Sql", "MsSql"},
+               {"Mdb", "Access"}, {"sql", "sql"}, {"Json", "Json"}};
+  for (const auto& c : cases) EXPECT_EQ(TDBConvertApp::NormalizeDBKind(c.Text), c.Kind);
+
+  TRegionalSettings::SetCurrent(TRegionalSettings::FromLocale(QLocale("de_DE")));
+  TApp::SetProcessArguments({"quillmarrow"});
+  const QStringList lines = TQuillmarrow::Instance()->GetSystemInfo().split("\r\n");
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_FALSE(lines[0].isEmpty());
+  EXPECT_EQ(lines[1], "System Language: German (Germany)");
+  EXPECT_EQ(lines[2], "System Decimal Separator: ,");
+}

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/UNameValueList.h"
+#include "platform/UStringUtils.h"
+
+TEST(StringUtils, SplitTrimsTheWholeTextButNotThePiecesAndKeepsEmptyPieces) {
+  const struct {
+    QString Text, Separator;
+    QStringList Pieces;
+  } cases[] = {
+      {"", ",", {""}},
+      {"  a, b ,,c  ", ",", {"a", " b ", "", "c"}},
+      {"a", ",", {"a"}},
+      {",", ",", {"", ""}},
+      {"x->y->z", "->", {"x", "y", "z"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitString(c.Text, c.Separator), c.Pieces) << c.Text.toStdString();
+}
+
+TEST(StringUtils, TextAroundSeparators) {
+  EXPECT_EQ(TextAfter("key=value=more", "="), "value=more");
+  EXPECT_EQ(TextBefore("key=value=more", "="), "key");
+  EXPECT_EQ(TextAfter("no separator", "="), "");
+  EXPECT_EQ(TextBefore("no separator", "="), "");
+  EXPECT_EQ(TextAfterLast("Unit.Sub.TClass", u'.'), "TClass");
+  EXPECT_EQ(TextAfterLast("TClass", u'.'), "TClass");
+  EXPECT_EQ(RemoveTrailingChar("folder/", u'/'), "folder");
+  EXPECT_EQ(RemoveTrailingChar("folder//", u'/'), "folder/");
+  EXPECT_EQ(RemoveTrailingChar("folder", u'/'), "folder");
+}
+
+TEST(StringUtils, RemoveQuotesTakesOnePairOnly) {
+  EXPECT_EQ(RemoveQuotes("\"abc\"", u'"'), "abc");
+  EXPECT_EQ(RemoveQuotes("\"\"abc\"\"", u'"'), "\"abc\"");
+  EXPECT_EQ(RemoveQuotes("\"abc", u'"'), "\"abc");
+  EXPECT_EQ(RemoveQuotes("\"", u'"'), "\"");
+  EXPECT_EQ(RemoveQuotes("'a'", u'"'), "'a'");
+  EXPECT_EQ(RemoveQuotes("\"\"", u'"'), "");
+}
+
+TEST(NameValueList, NamesAreFoundWithoutRegardToCaseUnlessAsked) {
+  TNameValueList list(QStringList{"Price=ftFloat", "no equals sign", "=empty name", "price=second", "Note="});
+  EXPECT_EQ(list.IndexOfName("PRICE"), 0);
+  EXPECT_EQ(list.Value("price"), "ftFloat");
+  EXPECT_EQ(list.Name(1), "");
+  EXPECT_EQ(list.ValueFromIndex(1), "");
+  EXPECT_EQ(list.Value(""), "empty name");
+  EXPECT_TRUE(list.Contains("note"));
+  EXPECT_EQ(list.Value("note"), "");
+  EXPECT_EQ(list.Value("missing"), "");
+
+  TNameValueList exact(list.Lines(), Qt::CaseSensitive);
+  EXPECT_EQ(exact.IndexOfName("price"), 3);
+  EXPECT_EQ(exact.IndexOfName("PRICE"), -1);
+}
+
+TEST(NameValueList, SetValueReplacesTheFirstOrAppendsAndKeepsTheNameAsWritten) {
+  TNameValueList list(QStringList{"Id=1", "Name=a", "id=3"});
+  list.SetValue("ID", "value=with=equals");
+  list.SetValue("City", "Köln");
+  EXPECT_EQ(list.Lines(), (QStringList{"Id=value=with=equals", "Name=a", "id=3", "City=Köln"}));
+  EXPECT_EQ(list.Value("id"), "value=with=equals");
+  EXPECT_TRUE(list.Remove("id"));
+  EXPECT_EQ(list.Value("id"), "3");
+  EXPECT_FALSE(list.Remove("nothing"));
+}
+
+TEST(NameValueList, TextUsesCrLfAndSetTextAcceptsEveryLineBreak) {
+  TNameValueList list;
+  list.SetText("a=1\r\nb=2\nc=3\rd=4\r\n");
+  EXPECT_EQ(list.Names(), (QStringList{"a", "b", "c", "d"}));
+  EXPECT_EQ(list.Text(), "a=1\r\nb=2\r\nc=3\r\nd=4\r\n");
+  list.SetText("");
+  EXPECT_TRUE(list.IsEmpty());
+}
