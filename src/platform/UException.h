@@ -26,5 +26,11 @@ class EInOutError : public Exception {
   using Exception::Exception;
 };
 
+// A text could not be converted to a number or date.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // The message of any exception, for handlers that catch std::exception.
 QString ExceptionMessage(const std::exception& error);

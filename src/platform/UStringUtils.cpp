@@ -1,5 +1,7 @@
 #include "platform/UStringUtils.h"
 
+#include "platform/UException.h"
+
 QStringList SplitString(const QString& text, const QString& separator) {
   return text.trimmed().split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
@@ -26,4 +28,11 @@ QString RemoveTrailingChar(const QString& text, QChar ch) {
 QString RemoveQuotes(const QString& text, QChar quote) {
   if (text.size() >= 2 && text.front() == quote && text.back() == quote) return text.mid(1, text.size() - 2);
   return text;
+}
+
+int StrToInt(const QString& text) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+  return value;
 }

@@ -21,3 +21,7 @@ QString RemoveTrailingChar(const QString& text, QChar ch);
 // Removes one enclosing pair of quote characters; a text not both starting and ending with the
 // quote (or a lone quote) is returned unchanged.
 QString RemoveQuotes(const QString& text, QChar quote);
+
+// A whole decimal integer (surrounding blanks allowed). Throws EConvertError
+// "'<text>' is not a valid integer value" otherwise.
+int StrToInt(const QString& text);

@@ -1,0 +1,45 @@
+#include "engine/UDataReader.h"
+
+#include <algorithm>
+
+#include "app/URttiUtil.h"
+#include "platform/UStringUtils.h"
+
+QString TDataReader::PositionText() const { return QStringLiteral(" Row ") + QString::number(RecordIndex()); }
+
+QString TDataReader::DebugInfo() const {
+  return QStringLiteral("DataReader class ") + TRttiUtil::ClassName(typeid(*this)) + QStringLiteral("\r\n Desc: ") +
+         Description();
+}
+
+QString TFilterDataReader::DebugInfo() const {
+  return QStringLiteral("FilterDataReader class ") + TRttiUtil::ClassName(typeid(*this)) + QStringLiteral("\r\n ") +
+         FInnerReader->DebugInfo();
+}
+
+int TPartColumnDataReader::InnerIndex(int index) const { return StrToInt(FColumnMap->at(index)); }
+
+QString TPartColumnDataReader::ColumnName(int index) const {
+  const int inner = InnerIndex(index);
+  return inner == -1 ? QString() : InnerReader()->ColumnName(inner);
+}
+
+QString TPartColumnDataReader::ColumnValue(int index) const {
+  const int inner = InnerIndex(index);
+  return inner == -1 ? QString() : InnerReader()->ColumnValue(inner);
+}
+
+QString TPartColumnDataReader::FilteredValue(int index) const {
+  const int inner = InnerIndex(index);
+  return inner == -1 ? QString() : InnerReader()->FilteredValue(inner);
+}
+
+TPartColumnDataReader* TPartColumnDataReaderAdapter::CreateReader(TDataReader* innerReader, const QStringList* columnMap) {
+  FReader.reset();
+  FReader = std::make_unique<TPartColumnDataReader>(innerReader, columnMap);
+  return FReader.get();
+}
+
+int TPartRowDataReader::RowCount() const {
+  return std::max(0, std::min(InnerReader()->RowCount() - (FFirstRecordNo - 1), FMaxCount));
+}
