@@ -1,0 +1,705 @@
+#include "json/UdwsJSON.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "platform/UTextCodec.h"
+
+// ---------------------------------------------------------------------------------------------
+// The document: one bump allocator per parse that holds every value, member table, element table
+// and text of the tree. Values are never destroyed one by one (they own nothing outside the
+// document), so freeing a tree of any size or depth is freeing a handful of blocks.
+
+class TJsonDocument {
+ public:
+  int LineCount = 0;  // of the root: line feeds passed up to the end of the first value
+
+  // One allocation holds the document and its first block, sized from the text so that a JSON
+  // Lines record (about 5 bytes of tree per character of text) needs no second block.
+  static TJsonDocument* Create(qsizetype textLength) {
+    const size_t wanted = size_t(std::clamp<qsizetype>(textLength * 6 + 256, 1024, 1 << 20));
+    void* memory = ::operator new(sizeof(TJsonDocument) + wanted);
+    auto* document = new (memory) TJsonDocument();
+    document->FTop = static_cast<char*>(memory) + sizeof(TJsonDocument);
+    document->FEnd = document->FTop + wanted;
+    return document;
+  }
+
+  static void Destroy(TJsonDocument* document) {
+    for (TBlock* block = document->FBlocks; block;) {
+      TBlock* next = block->Next;
+      ::operator delete(block);
+      block = next;
+    }
+    document->~TJsonDocument();
+    ::operator delete(document);
+  }
+
+  void* Allocate(size_t size, size_t align = alignof(void*)) {
+    const size_t padding = size_t(-reinterpret_cast<uintptr_t>(FTop)) & (align - 1);
+    if (size_t(FEnd - FTop) < size + padding) return AllocateInNewBlock(size, align);
+    char* result = FTop + padding;
+    FTop = result + size;
+    return result;
+  }
+
+  char16_t* AllocateText(qsizetype length) {
+    return static_cast<char16_t*>(Allocate(size_t(length) * sizeof(char16_t), alignof(char16_t)));
+  }
+
+ private:
+  struct TBlock {
+    TBlock* Next;
+  };
+  static constexpr size_t MaxBlockSize = size_t(64) << 20;
+
+  TJsonDocument() = default;
+  ~TJsonDocument() = default;
+
+  void* AllocateInNewBlock(size_t size, size_t align) {
+    const size_t wanted = std::max(FNextBlockSize, size + align + sizeof(TBlock));
+    FNextBlockSize = std::min(FNextBlockSize * 2, MaxBlockSize);
+    auto* block = static_cast<TBlock*>(::operator new(wanted));
+    block->Next = FBlocks;
+    FBlocks = block;
+    FTop = reinterpret_cast<char*>(block + 1);
+    FEnd = reinterpret_cast<char*>(block) + wanted;
+    return Allocate(size, align);
+  }
+
+  char* FTop = nullptr;
+  char* FEnd = nullptr;
+  TBlock* FBlocks = nullptr;         // blocks after the first, newest first
+  size_t FNextBlockSize = 64 << 10;  // doubles up to MaxBlockSize
+};
+
+namespace {
+
+struct TDocumentDeleter {
+  void operator()(TJsonDocument* document) const { TJsonDocument::Destroy(document); }
+};
+
+// Words written for the Boolean and Null immediates; they live outside every document.
+constexpr char16_t NullText[] = u"null";
+constexpr char16_t TrueText[] = u"true";
+constexpr char16_t FalseText[] = u"false";
+
+// ---------------------------------------------------------------------------------------------
+// Serialisation. Everything from 32 to 255 except " \ / is written as itself, everything else
+// below 32 or above 255 as \u + four upper-case hex digits, so the text is pure Latin-1.
+
+// The letter after the backslash for characters below 256 that need an escape; 0 for none.
+constexpr auto EscapeLetters = [] {
+  struct {
+    char16_t Letter[256];
+  } table{};
+  for (int c = 0; c < 32; ++c) table.Letter[c] = u'u';
+  table.Letter[8] = u'b';
+  table.Letter[9] = u't';
+  table.Letter[10] = u'n';
+  table.Letter[12] = u'f';
+  table.Letter[13] = u'r';
+  table.Letter[u'"'] = u'"';
+  table.Letter[u'\\'] = u'\\';
+  table.Letter[u'/'] = u'/';
+  return table;
+}();
+
+char16_t EscapeLetter(char16_t c) { return c < 256 ? EscapeLetters.Letter[c] : u'u'; }
+
+// Counts the characters of the text without writing them.
+class TLengthSink {
+ public:
+  void Put(char16_t) { ++FLength; }
+  void PutText(QStringView text) { FLength += text.size(); }
+  void PutQuoted(QStringView text) {
+    qsizetype length = text.size() + 2;
+    for (const char16_t *p = text.utf16(), *end = p + text.size(); p < end; ++p) {
+      const char16_t letter = EscapeLetter(*p);
+      if (letter) length += letter == u'u' ? 5 : 1;
+    }
+    FLength += length;
+  }
+  qsizetype Length() const { return FLength; }
+
+ private:
+  qsizetype FLength = 0;
+};
+
+// Writes into a buffer that TLengthSink has measured.
+class TWriteSink {
+ public:
+  explicit TWriteSink(char16_t* buffer) : FOut(buffer) {}
+  void Put(char16_t c) { *FOut++ = c; }
+  void PutText(QStringView text) {
+    memcpy(FOut, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    FOut += text.size();
+  }
+  void PutQuoted(QStringView text) {
+    static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+    *FOut++ = u'"';
+    for (const char16_t *p = text.utf16(), *end = p + text.size(); p < end; ++p) {
+      const char16_t c = *p;
+      const char16_t letter = EscapeLetter(c);
+      if (!letter) {
+        *FOut++ = c;
+        continue;
+      }
+      *FOut++ = u'\\';
+      *FOut++ = letter;
+      if (letter == u'u') {
+        for (int shift = 12; shift >= 0; shift -= 4) *FOut++ = Hex[(c >> shift) & 15];
+      }
+    }
+    *FOut++ = u'"';
+  }
+
+ private:
+  char16_t* FOut;
+};
+
+template <class TSink>
+void WriteScalar(const TdwsJSONValue* value, TSink& sink) {
+  const QStringView text = value->AsStringView();
+  if (value->ValueType() == jvtString)
+    sink.PutQuoted(text);
+  else
+    sink.PutText(text);
+}
+
+// Walks the tree with an explicit stack, so the deepest tree the parser builds costs no call depth.
+template <class TSink>
+void WriteJson(const TdwsJSONValue* root, TSink& sink) {
+  struct TFrame {
+    const TdwsJSONValue* Container;
+    int Next;
+  };
+  std::vector<TFrame> stack;
+  auto visit = [&](const TdwsJSONValue* value) {
+    if (!value->IsContainer()) return WriteScalar(value, sink);
+    sink.Put(value->ValueType() == jvtObject ? u'{' : u'[');
+    stack.push_back({value, 0});
+  };
+  visit(root);
+  while (!stack.empty()) {
+    const TdwsJSONValue* container = stack.back().Container;
+    const int index = stack.back().Next++;
+    const bool isObject = container->ValueType() == jvtObject;
+    if (index == container->ElementCount()) {
+      sink.Put(isObject ? u'}' : u']');
+      stack.pop_back();
+      continue;
+    }
+    if (index > 0) sink.Put(u',');
+    if (isObject) {
+      sink.PutQuoted(container->NameView(index));
+      sink.Put(u':');
+    }
+    visit(container->Values(index));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The model
+
+TdwsJSONValue::~TdwsJSONValue() = default;
+
+void TdwsJSONValue::operator delete(TdwsJSONValue* value, std::destroying_delete_t) {
+  // A value inside a tree belongs to its root's document; only a root may be deleted.
+  Q_ASSERT(value->FIsRoot);
+  if (value->FIsRoot) TJsonDocument::Destroy(value->FDocument);
+}
+
+TdwsJSONValue* TdwsJSONValue::Items(const QString& name) const {
+  if (FValueType != jvtObject) return nullptr;
+  const auto* object = static_cast<const TdwsJSONObject*>(this);
+  for (int i = 0; i < FCount; ++i) {
+    if (object->FMembers[i].Name() == name) return object->FMembers[i].Value();
+  }
+  return nullptr;
+}
+
+QString TdwsJSONValue::Names(int index) const { return NameView(index).toString(); }
+
+QStringView TdwsJSONValue::NameView(int index) const {
+  if (FValueType != jvtObject || index < 0 || index >= FCount) return QStringView();
+  return static_cast<const TdwsJSONObject*>(this)->FMembers[index].Name();
+}
+
+TdwsJSONValue* TdwsJSONValue::Elements(int index) const {
+  if (FValueType != jvtArray || index < 0 || index >= FCount) return nullptr;
+  return static_cast<const TdwsJSONArray*>(this)->FElements[index];
+}
+
+TdwsJSONValue* TdwsJSONValue::Values(int index) const {
+  if (FValueType == jvtObject && index >= 0 && index < FCount)
+    return static_cast<const TdwsJSONObject*>(this)->FMembers[index].Value();
+  return Elements(index);
+}
+
+QString TdwsJSONValue::AsString() const {
+  switch (FValueType) {
+    case jvtNull: return QStringLiteral("null");
+    case jvtBoolean: return static_cast<const TdwsJSONImmediate*>(this)->AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+    case jvtString:
+    case jvtNumber: return static_cast<const TdwsJSONImmediate*>(this)->Text().toString();
+    default: return QStringLiteral("undefined");
+  }
+}
+
+QStringView TdwsJSONValue::AsStringView() const {
+  if (IsContainer() || FValueType == jvtUndefined) return u"undefined";
+  return static_cast<const TdwsJSONImmediate*>(this)->Text();
+}
+
+QString TdwsJSONValue::ToString() const {
+  TLengthSink length;
+  WriteJson(this, length);
+  QString text(length.Length(), Qt::Uninitialized);
+  TWriteSink writer(reinterpret_cast<char16_t*>(text.data()));
+  WriteJson(this, writer);
+  return text;
+}
+
+int TdwsJSONValue::LineCount() const { return FIsRoot ? FDocument->LineCount : 0; }
+
+// ---------------------------------------------------------------------------------------------
+// The parser
+
+namespace {
+
+constexpr int MaxNesting = 1000;  // objects and arrays together; deeper input is refused
+// Above this text length equal strings share one copy: large documents repeat the same member
+// names millions of times.
+constexpr qsizetype ShareStringsAbove = 10485759;
+// Up to this member count duplicate names are found by comparing every pair; above it by hash.
+constexpr int SmallObjectMembers = 16;
+
+bool IsSpace(char16_t c) { return c == u' ' || char16_t(c - 9) <= 4; }
+
+bool IsNumberChar(char16_t c) {
+  return (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E';
+}
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// A cheap stand-in for a name when comparing all pairs: length, first and last character.
+quint64 NameKey(QStringView name) {
+  if (name.isEmpty()) return 0;
+  return quint64(name.size()) | quint64(name.front().unicode()) << 32 | quint64(name.back().unicode()) << 48;
+}
+
+}  // namespace
+
+class TdwsJSONParser {
+ public:
+  TdwsJSONParser(QStringView text, TdwsJSONDuplicatesOptions duplicates)
+      : FStart(text.utf16()), FEnd(text.utf16() + text.size()), FPos(FStart), FLineStart(FStart),
+        FDuplicates(duplicates) {
+    if (text.size() > ShareStringsAbove) FShared = std::make_unique<QSet<QStringView>>();
+  }
+
+  std::unique_ptr<TdwsJSONValue> Parse() {
+    // Positions and lengths are ints; a text this long (4 GiB in memory) is refused outright.
+    if (FEnd - FStart >= INT_MAX) throw EdwsJSONParseError(QStringLiteral("Text longer than 2147483646 characters"));
+    std::unique_ptr<TJsonDocument, TDocumentDeleter> document(TJsonDocument::Create(FEnd - FStart));
+    FDocument = document.get();
+    TdwsJSONValue* root = ParseValue(nullptr, false);
+    if (!root) return nullptr;
+    FDocument->LineCount = FLines;
+    root->FIsRoot = true;
+    root->FDocument = document.release();
+    return std::unique_ptr<TdwsJSONValue>(root);
+  }
+
+ private:
+  // --- positions and errors
+
+  void NewLine(const char16_t* lineFeed) {
+    ++FLines;
+    FLineStart = lineFeed + 1;
+  }
+
+  void CountLines(const char16_t* from, const char16_t* to) {
+    for (; from < to; ++from) {
+      if (*from == u'\n') NewLine(from);
+    }
+  }
+
+  // The offending character as a message shows it; the end of the text shows as "0".
+  QString CharText(const char16_t* at) const {
+    const char16_t c = at < FEnd ? *at : 0;
+    if (c < 32) return QString::number(c);
+    if (c < 128) return QString(QChar(c));
+    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+  }
+
+  QString PositionText(const char16_t* at) const {
+    const qsizetype offset = at - FStart + 1;
+    if (FLines == 0) return QStringLiteral("line 1, col %1").arg(offset);
+    return QStringLiteral("line %1, col %2 (offset %3)").arg(FLines + 1).arg(at - FLineStart + 1).arg(offset);
+  }
+
+  // what may hold "%1" for the offending character.
+  [[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void Fail(const char* what, const char16_t* at) const {
+    QString message = QString::fromLatin1(what);
+    if (message.contains(QLatin1String("%1"))) message = message.arg(CharText(at));
+    throw EdwsJSONParseError(message + QStringLiteral(", at ") + PositionText(at));
+  }
+
+  // --- white space and comments
+
+  void SkipSpace() {
+    while (FPos < FEnd) {
+      const char16_t c = *FPos;
+      if (c == u' ') {
+        ++FPos;
+      } else if (char16_t(c - 9) <= 4) {
+        if (c == u'\n') NewLine(FPos);
+        ++FPos;
+      } else {
+        return;
+      }
+    }
+  }
+
+  void SkipSpaceAndComments() {
+    for (;;) {
+      SkipSpace();
+      if (FPos == FEnd || *FPos != u'/') return;
+      SkipComment();
+    }
+  }
+
+  // At a "/". A // comment ends before the next CR or LF, a /* comment after the next */ (or at the
+  // end of the text); a "/" before any other character is skipped together with it.
+  void SkipComment() {
+    const char16_t* p = FPos + 1;
+    if (p == FEnd) {
+      FPos = p;
+    } else if (*p == u'/') {
+      while (p < FEnd && *p != u'\r' && *p != u'\n') ++p;
+      FPos = p;
+    } else if (*p == u'*') {
+      ++p;
+      while (p < FEnd && !(*p == u'*' && p + 1 < FEnd && p[1] == u'/')) {
+        if (*p == u'\n') NewLine(p);
+        ++p;
+      }
+      FPos = p < FEnd ? p + 2 : FEnd;
+    } else {
+      if (*p == u'\n') NewLine(p);
+      FPos = p + 1;
+    }
+  }
+
+  // --- values
+
+  template <class T, class... TArgs>
+  T* New(TArgs... args) {
+    return new (FDocument->Allocate(sizeof(T))) T(args...);
+  }
+
+  TdwsJSONValue* NewImmediate(TdwsJSONValueType type, TdwsJSONValue* owner, QStringView text) {
+    return New<TdwsJSONImmediate>(type, owner, text.utf16(), int(text.size()));
+  }
+
+  // A value where one may start; nullptr when there is none (at "]", "}" or the end of the text).
+  // inArray: the value is an element of an array, so "]" also ends a shell literal.
+  TdwsJSONValue* ParseValue(TdwsJSONValue* owner, bool inArray) {
+    SkipSpaceAndComments();
+    if (FPos == FEnd) return nullptr;
+    switch (*FPos) {
+      case u'"':
+        ++FPos;
+        return NewImmediate(jvtString, owner, ParseStringText());
+      case u'-': case u'0': case u'1': case u'2': case u'3': case u'4':
+      case u'5': case u'6': case u'7': case u'8': case u'9':
+        return NewImmediate(jvtNumber, owner, ParseNumberText());
+      case u'I': case u'N': case u'O':
+        return NewImmediate(jvtString, owner, ParseLiteralText(inArray));
+      case u't': return ParseWord(owner, jvtBoolean, TrueText);
+      case u'f': return ParseWord(owner, jvtBoolean, FalseText);
+      case u'n': return ParseWord(owner, jvtNull, NullText);
+      case u'{': return ParseObject(owner);
+      case u'[': return ParseArray(owner);
+      case u']':
+      case u'}': return nullptr;
+      default: Fail("Invalid value start character \"%1\"", FPos);
+    }
+  }
+
+  template <size_t N>
+  TdwsJSONValue* ParseWord(TdwsJSONValue* owner, TdwsJSONValueType type, const char16_t (&word)[N]) {
+    constexpr int length = int(N) - 1;
+    for (int i = 0; i < length; ++i) {
+      if (FPos + i == FEnd || FPos[i] != word[i]) Fail("Invalid immediate value", FPos + i);
+    }
+    FPos += length;
+    return New<TdwsJSONImmediate>(type, owner, word, length);
+  }
+
+  // The number's characters as written: the first character and the longest run after it of
+  // digits, ".", "+", "-", "e" and "E", not checked further.
+  QStringView ParseNumberText() {
+    const char16_t* begin = FPos++;
+    while (FPos < FEnd && IsNumberChar(*FPos)) ++FPos;
+    return StoreText(QStringView(begin, FPos), false);
+  }
+
+  // A shell literal such as NumberLong(42) or ISODate("..."), taken verbatim up to the next "," or
+  // "}" ("]" too in an array), without the white space before that.
+  QStringView ParseLiteralText(bool inArray) {
+    const char16_t* begin = FPos;
+    const char16_t* end = begin + 1;
+    while (end < FEnd && *end != u',' && *end != u'}' && !(inArray && *end == u']')) ++end;
+    while (IsSpace(end[-1])) --end;
+    CountLines(begin, end);
+    FPos = end;
+    return StoreText(QStringView(begin, end), true);
+  }
+
+  // After the opening quote: the decoded text up to the closing quote, which is passed.
+  QStringView ParseStringText() {
+    const char16_t* p = FPos;
+    for (;; ++p) {
+      if (p == FEnd) Fail("Unterminated UnicodeString", FEnd);
+      const char16_t c = *p;
+      if (c == u'"') break;
+      if (c == u'\\') return ParseEscapedText(p);
+      if (c == u'\n') NewLine(p);
+    }
+    const QStringView text(FPos, p);
+    FPos = p + 1;
+    return StoreText(text, true);
+  }
+
+  // The slow path of ParseStringText from the first backslash on, decoding into FScratch.
+  QStringView ParseEscapedText(const char16_t* p) {
+    FScratch.assign(FPos, p);
+    for (;;) {
+      if (p == FEnd) Fail("Unterminated UnicodeString", FEnd);
+      const char16_t c = *p++;
+      if (c == u'"') break;
+      if (c != u'\\') {
+        if (c == u'\n') NewLine(p - 1);
+        FScratch.push_back(c);
+        continue;
+      }
+      if (p == FEnd) Fail("Unterminated UnicodeString", FEnd);
+      FScratch.push_back(DecodeEscape(p));
+    }
+    FPos = p;
+    return StoreText(QStringView(FScratch.data(), qsizetype(FScratch.size())), true);
+  }
+
+  // At the character after a backslash; passes the escape.
+  char16_t DecodeEscape(const char16_t*& p) {
+    switch (const char16_t c = *p++) {
+      case u'"': case u'\'': case u'/': case u'\\': return c;
+      case u'b': return 8;
+      case u'f': return 12;
+      case u'n': return 10;
+      case u'r': return 13;
+      case u't': return 9;
+      case u'u': {
+        char16_t code = 0;
+        for (int i = 0; i < 4; ++i, ++p) {
+          if (p == FEnd) Fail("Unterminated UnicodeString", FEnd);
+          const int digit = HexValue(*p);
+          if (digit < 0) Fail("Invalid unicode hex character \"%1\"", p);
+          code = char16_t(code << 4 | digit);
+        }
+        return code;
+      }
+      default: Fail("Invalid character \"%1\" after escape", p - 1);
+    }
+  }
+
+  // A copy of text in the document; for large texts an earlier equal string when there is one.
+  QStringView StoreText(QStringView text, bool shared) {
+    if (text.isEmpty()) return QStringView(u"", 0);
+    if (FShared && shared) {
+      const auto found = FShared->constFind(text);
+      if (found != FShared->cend()) return *found;
+    }
+    char16_t* copy = FDocument->AllocateText(text.size());
+    memcpy(copy, text.utf16(), size_t(text.size()) * sizeof(char16_t));
+    const QStringView stored(copy, text.size());
+    if (FShared && shared) FShared->insert(stored);
+    return stored;
+  }
+
+  // --- containers
+
+  void EnterContainer() {
+    if (++FDepth > MaxNesting) Fail("Nesting deeper than 1000 levels", FPos);
+    ++FPos;
+  }
+
+  TdwsJSONValue* ParseObject(TdwsJSONValue* owner) {
+    EnterContainer();
+    auto* object = New<TdwsJSONObject>(owner);
+    const size_t first = FMembers.size();
+    for (;;) {
+      SkipSpaceAndComments();
+      if (FPos == FEnd || *FPos != u'"') {
+        if (FMembers.size() > first) Fail("Invalid object pair name start character \"%1\"", FPos);
+        break;
+      }
+      ++FPos;
+      const QStringView name = ParseStringText();
+      SkipSpace();
+      if (FPos == FEnd || *FPos != u':') Fail("Invalid object pair name separator character \"%1\"", FPos);
+      ++FPos;
+      TdwsJSONValue* value = ParseValue(object, false);
+      if (!value) Fail("Missing element value", FPos);
+      TdwsJSONPair& pair = FMembers.emplace_back();
+      pair.FName = name.utf16();
+      pair.FNameLength = int(name.size());
+      pair.FValue = value;
+      SkipSpace();
+      if (FPos == FEnd || *FPos != u',') {
+        SkipSpaceAndComments();
+        break;
+      }
+      ++FPos;
+    }
+    if (FPos == FEnd || *FPos != u'}') Fail("Invalid object termination character \"%1\"", FPos);
+    ++FPos;
+    --FDepth;
+    CloseObject(object, first);
+    return object;
+  }
+
+  TdwsJSONValue* ParseArray(TdwsJSONValue* owner) {
+    EnterContainer();
+    auto* array = New<TdwsJSONArray>(owner);
+    const size_t first = FElements.size();
+    while (TdwsJSONValue* element = ParseValue(array, true)) {
+      FElements.push_back(element);
+      SkipSpace();
+      if (FPos == FEnd || *FPos != u',') break;
+      ++FPos;
+    }
+    SkipSpaceAndComments();
+    if (FPos == FEnd || *FPos != u']') Fail("Invalid array termination character \"%1\"", FPos);
+    ++FPos;
+    --FDepth;
+    const size_t count = FElements.size() - first;
+    array->FCount = int(count);
+    if (count) {
+      array->FElements = static_cast<TdwsJSONValue**>(FDocument->Allocate(count * sizeof(TdwsJSONValue*)));
+      memcpy(array->FElements, FElements.data() + first, count * sizeof(TdwsJSONValue*));
+      FElements.resize(first);
+    }
+    return array;
+  }
+
+  // Moves the object's members from FMembers into the document, duplicates merged.
+  void CloseObject(TdwsJSONObject* object, size_t first) {
+    TdwsJSONPair* members = FMembers.data() + first;
+    int count = int(FMembers.size() - first);
+    if (FDuplicates == jdoOverwrite && count > 1)
+      count = count <= SmallObjectMembers ? KeepLastOfSmall(members, count) : KeepLastOfLarge(members, count);
+    object->FCount = count;
+    if (count) {
+      object->FMembers = static_cast<TdwsJSONPair*>(FDocument->Allocate(size_t(count) * sizeof(TdwsJSONPair)));
+      memcpy(object->FMembers, members, size_t(count) * sizeof(TdwsJSONPair));
+    }
+    FMembers.resize(first);
+  }
+
+  // Drops every member whose name occurs again later, keeping the order of the rest; returns the
+  // new count. The dropped values stay in the document until the root is freed.
+  static int KeepLastOfSmall(TdwsJSONPair* members, int count) {
+    quint64 keys[SmallObjectMembers];
+    for (int i = 0; i < count; ++i) keys[i] = NameKey(members[i].Name());
+    auto occursLater = [&](int i) {
+      for (int j = i + 1; j < count; ++j) {
+        if (keys[j] == keys[i] && members[j].Name() == members[i].Name()) return true;
+      }
+      return false;
+    };
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!occursLater(i)) members[kept++] = members[i];
+    }
+    return kept;
+  }
+
+  static int KeepLastOfLarge(TdwsJSONPair* members, int count) {
+    QHash<QStringView, int> last;
+    last.reserve(count);
+    for (int i = 0; i < count; ++i) last.insert(members[i].Name(), i);
+    if (last.size() == count) return count;
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+      if (last.value(members[i].Name()) == i) members[kept++] = members[i];
+    }
+    return kept;
+  }
+
+  const char16_t* const FStart;
+  const char16_t* const FEnd;
+  const char16_t* FPos;        // the next character to read
+  const char16_t* FLineStart;  // the character after the last line feed passed
+  int FLines = 0;              // line feeds passed
+  int FDepth = 0;              // objects and arrays open
+  const TdwsJSONDuplicatesOptions FDuplicates;
+  TJsonDocument* FDocument = nullptr;
+  // Children of the open containers, innermost last; moved into the document when one closes.
+  std::vector<TdwsJSONValue*> FElements;
+  std::vector<TdwsJSONPair> FMembers;
+  std::vector<char16_t> FScratch;                // the decoded text of an escaped string
+  std::unique_ptr<QSet<QStringView>> FShared;    // texts already stored, when the text is large
+};
+
+std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseString(const QString& text, TdwsJSONDuplicatesOptions duplicates) {
+  return TdwsJSONParser(text, duplicates).Parse();
+}
+
+std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseFile(const QString& fileName) {
+  QString text;
+  {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+      throw EInOutError(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+      throw EInOutError(QStringLiteral("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
+    text = TTextCodec::DecodeWithBom(bytes);
+  }
+  return ParseString(text, jdoOverwrite);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation on "no value"
+
+TdwsJSONValueType JsonValueType(const TdwsJSONValue* value) { return value ? value->ValueType() : jvtUndefined; }
+
+int JsonElementCount(const TdwsJSONValue* value) { return value ? value->ElementCount() : 0; }
+
+TdwsJSONValue* JsonItems(const TdwsJSONValue* value, const QString& name) {
+  return value ? value->Items(name) : nullptr;
+}
+
+TdwsJSONValue* JsonElements(const TdwsJSONValue* value, int index) {
+  return value ? value->Elements(index) : nullptr;
+}
+
+QString JsonToString(const TdwsJSONValue* value) { return value ? value->ToString() : QString(); }
+
+bool IsJsonContainer(const TdwsJSONValue* value) { return value && value->IsContainer(); }

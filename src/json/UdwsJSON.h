@@ -1,0 +1,175 @@
+#pragma once
+// The JSON document model and its tolerant parser.
+//
+// Every JSON text the program reads becomes a tree of TdwsJSONValue: objects (ordered members),
+// arrays (ordered elements) and immediates (scalars). The parser accepts what exports from
+// document databases and shell scripts contain: numbers kept as the characters written, shell
+// literals such as ObjectId("...") or NumberLong(42) taken as strings, // and /* */ comments, a
+// trailing comma in arrays, and duplicate member names (the last one wins).
+//
+// Ownership and lifetime. The caller of ParseString / ParseFile owns the root; a container owns
+// its children, and every value hands out plain pointers it keeps owning. All values, member
+// tables and texts of one parse live in one block-allocated document that the root frees in a
+// single step when it is deleted. A heap node and a QString per value would cost some 40 malloc
+// and free pairs for every record of a JSON Lines file; this way a small record costs one. So only
+// a root may be deleted, and a QStringView from NameView / AsStringView lives exactly as long as
+// its root.
+//
+// The tree is read-only once parsed; reading it from several threads at once is safe.
+
+#include <QString>
+#include <QStringView>
+#include <memory>
+#include <new>
+
+#include "platform/UException.h"
+
+// The codes are compared by other modules: keep them.
+enum TdwsJSONValueType : quint8 {
+  jvtUndefined = 0,  // no value: what navigation on an absent value reports
+  jvtNull = 1,
+  jvtObject = 2,
+  jvtArray = 3,
+  jvtString = 4,   // the decoded text; shell literals too, as written
+  jvtNumber = 5,   // the characters of the number exactly as written
+  jvtBoolean = 6
+};
+
+// What happens when one object names a member twice. The program always asks for jdoOverwrite.
+enum TdwsJSONDuplicatesOptions {
+  jdoAccept,    // keep every occurrence; Items finds the first
+  jdoOverwrite  // keep the last occurrence, at its own position
+};
+
+// A text that is not JSON. The message names the fault and its place:
+// "<what>, at line 1, col <c>" before the first line feed, "<what>, at line <l>, col <c> (offset <o>)"
+// after it; columns and offsets count UTF-16 code units and are 1-based at the offending character.
+class EdwsJSONParseError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TJsonDocument;
+class TdwsJSONParser;
+
+class TdwsJSONValue {
+ public:
+  TdwsJSONValue(const TdwsJSONValue&) = delete;
+  TdwsJSONValue& operator=(const TdwsJSONValue&) = delete;
+  virtual ~TdwsJSONValue();
+
+  // Deleting a root frees its whole document; values inside a tree are never deleted on their own.
+  void operator delete(TdwsJSONValue* value, std::destroying_delete_t);
+
+  TdwsJSONValueType ValueType() const { return FValueType; }
+  // The container, nullptr for a root.
+  TdwsJSONValue* Owner() const { return FIsRoot ? nullptr : FOwner; }
+  // Members of an object, elements of an array; 0 for any other kind.
+  int ElementCount() const { return IsContainer() ? FCount : 0; }
+  bool IsContainer() const { return FValueType == jvtObject || FValueType == jvtArray; }
+
+  // The member with exactly this name (letter case counts); nullptr when absent or not an object.
+  TdwsJSONValue* Items(const QString& name) const;
+  // Name of member index (0-based); empty when not an object or out of range.
+  QString Names(int index) const;
+  QStringView NameView(int index) const;
+  // Element of an array; nullptr when out of range or not an array.
+  TdwsJSONValue* Elements(int index) const;
+  // Member value by position (object) or element (array); nullptr when out of range.
+  TdwsJSONValue* Values(int index) const;
+
+  // Scalar text: "null", the string, the number's characters, "true" / "false"; "undefined" for
+  // objects and arrays.
+  QString AsString() const;
+  QStringView AsStringView() const;
+  // The compact JSON text: no white space, strings escaped (see UdwsJSON.cpp).
+  QString ToString() const;
+
+  // Root only: line feeds the parser passed from the start of the text to the end of the first
+  // value; 0 for values inside a tree.
+  int LineCount() const;
+
+  // The first JSON value of text; nullptr when the text holds only white space and comments (or
+  // starts with "]" or "}"). Text after the first value is not looked at. Throws EdwsJSONParseError.
+  static std::unique_ptr<TdwsJSONValue> ParseString(const QString& text,
+                                                    TdwsJSONDuplicatesOptions duplicates = jdoOverwrite);
+  // Reads and decodes the whole file: by its byte order mark (UTF-8, UTF-16 LE / BE), otherwise as
+  // ANSI (valid UTF-8 as UTF-8, other bytes in the legacy code page); then as ParseString with
+  // jdoOverwrite. Throws EInOutError when the file cannot be read, EdwsJSONParseError.
+  static std::unique_ptr<TdwsJSONValue> ParseFile(const QString& fileName);
+
+ protected:
+  TdwsJSONValue(TdwsJSONValueType type, TdwsJSONValue* owner) : FOwner(owner), FValueType(type) {}
+
+ private:
+  friend class TdwsJSONParser;
+
+  union {
+    TdwsJSONValue* FOwner;     // when !FIsRoot
+    TJsonDocument* FDocument;  // when FIsRoot: the memory of the whole tree
+  };
+  TdwsJSONValueType FValueType;
+  bool FIsRoot = false;
+
+ protected:
+  int FCount = 0;  // members, elements, or the length of an immediate's text
+};
+
+// One member of an object.
+class TdwsJSONPair {
+ public:
+  QStringView Name() const { return QStringView(FName, FNameLength); }
+  TdwsJSONValue* Value() const { return FValue; }
+
+ private:
+  friend class TdwsJSONParser;
+  const char16_t* FName;
+  int FNameLength;
+  TdwsJSONValue* FValue;
+};
+
+class TdwsJSONObject : public TdwsJSONValue {
+ public:
+  const TdwsJSONPair& Pair(int index) const { return FMembers[index]; }
+
+ private:
+  friend class TdwsJSONParser;
+  friend class TdwsJSONValue;
+  explicit TdwsJSONObject(TdwsJSONValue* owner) : TdwsJSONValue(jvtObject, owner) {}
+  TdwsJSONPair* FMembers = nullptr;  // FCount of them, in the document
+};
+
+class TdwsJSONArray : public TdwsJSONValue {
+ private:
+  friend class TdwsJSONParser;
+  friend class TdwsJSONValue;
+  explicit TdwsJSONArray(TdwsJSONValue* owner) : TdwsJSONValue(jvtArray, owner) {}
+  TdwsJSONValue** FElements = nullptr;  // FCount of them, in the document
+};
+
+class TdwsJSONImmediate : public TdwsJSONValue {
+ public:
+  // The string, the number's characters, or "null" / "true" / "false".
+  QStringView Text() const { return QStringView(FText, FCount); }
+  // True only for the Boolean true.
+  bool AsBoolean() const { return ValueType() == jvtBoolean && Text() == u"true"; }
+
+ private:
+  friend class TdwsJSONParser;
+  friend class TdwsJSONValue;
+  TdwsJSONImmediate(TdwsJSONValueType type, TdwsJSONValue* owner, const char16_t* text, int length)
+      : TdwsJSONValue(type, owner), FText(text) {
+    FCount = length;
+  }
+  const char16_t* FText;  // in the document, or a static "null" / "true" / "false"
+};
+
+// Navigation that is safe on "no value" (nullptr): kind jvtUndefined, count 0, no value, "" for
+// ToString.
+TdwsJSONValueType JsonValueType(const TdwsJSONValue* value);
+int JsonElementCount(const TdwsJSONValue* value);
+TdwsJSONValue* JsonItems(const TdwsJSONValue* value, const QString& name);
+TdwsJSONValue* JsonElements(const TdwsJSONValue* value, int index);
+QString JsonToString(const TdwsJSONValue* value);
+// Object or array.
+bool IsJsonContainer(const TdwsJSONValue* value);
