@@ -2,13 +2,17 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
 #include "platform/UTextCodec.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The document: one bump allocator per parse that holds every value, member table, element table
@@ -56,7 +60,9 @@ class TJsonDocument {
   struct TBlock {
     TBlock* Next;
   };
-  static constexpr size_t MaxBlockSize = size_t(64) << 20;
+  // Blocks of at most 1 MiB come from the heap and are reused by the next parse; larger ones
+  // would be mapped and unmapped by the allocator, paying a page fault every 4 KiB each time.
+  static constexpr size_t MaxBlockSize = size_t(1) << 20;
 
   TJsonDocument() = default;
   ~TJsonDocument() = default;
@@ -295,11 +301,118 @@ int HexValue(char16_t c) {
   return -1;
 }
 
+// The first '"', '\\' or line feed from p on, or end. Eight characters at a time where SSE2 is
+// there (every x86-64): strings are most of a JSON text.
+const char16_t* FindStringStop(const char16_t* p, const char16_t* end) {
+#ifdef __SSE2__
+  const __m128i quote = _mm_set1_epi16(u'"');
+  const __m128i backslash = _mm_set1_epi16(u'\\');
+  const __m128i lineFeed = _mm_set1_epi16(u'\n');
+  for (; end - p >= 8; p += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chunk, quote), _mm_cmpeq_epi16(chunk, backslash)),
+                                      _mm_cmpeq_epi16(chunk, lineFeed));
+    if (const int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(unsigned(mask)) / 2;
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == u'"' || *p == u'\\' || *p == u'\n') return p;
+  }
+  return end;
+}
+
 // A cheap stand-in for a name when comparing all pairs: length, first and last character.
 quint64 NameKey(QStringView name) {
   if (name.isEmpty()) return 0;
   return quint64(name.size()) | quint64(name.front().unicode()) << 32 | quint64(name.back().unicode()) << 48;
 }
+
+// The texts stored so far in a large parse, found by content. Open addressing with linear probing
+// and a hash of our own: a QSet<QStringView> here cost 80 % of the parse of a 50 MB document in
+// hashing and comparing. What is left is mostly the cache miss per lookup that a table of some
+// 100,000s of texts cannot avoid; slots of 16 bytes keep those to one per lookup (32-byte slots
+// holding the first characters, to spare the look at the stored text, measured 15 % slower).
+class TStringShareTable {
+ public:
+  TStringShareTable() : FSlots(1024) {}
+
+  // The stored text equal to text, or nullptr; then Add may store it.
+  const char16_t* Find(QStringView text) {
+    FLength = int(text.size());
+    FHash = Hash(text.utf16(), FLength);
+    for (size_t i = FHash & Mask();; i = (i + 1) & Mask()) {
+      const TSlot& slot = FSlots[i];
+      if (!slot.Text) {
+        FFree = i;
+        return nullptr;
+      }
+      if (slot.Hash == FHash && slot.Length == FLength && SameChars(slot.Text, text.utf16(), FLength))
+        return slot.Text;
+    }
+  }
+
+  // Stores text, which Find has just failed to find.
+  void Add(const char16_t* text) {
+    FSlots[FFree] = {text, FHash, FLength};
+    if (++FCount * 2 > FSlots.size()) Grow();
+  }
+
+ private:
+  struct TSlot {
+    const char16_t* Text = nullptr;  // nullptr: a free slot
+    quint32 Hash = 0;
+    qint32 Length = 0;
+  };
+
+  size_t Mask() const { return FSlots.size() - 1; }
+
+  // Inline, as a call to memcmp costs more than the work for texts of a few characters.
+  static bool SameChars(const char16_t* a, const char16_t* b, int length) {
+    for (; length >= 4; length -= 4, a += 4, b += 4) {
+      quint64 x, y;
+      memcpy(&x, a, sizeof x);
+      memcpy(&y, b, sizeof y);
+      if (x != y) return false;
+    }
+    for (; length > 0; --length) {
+      if (*a++ != *b++) return false;
+    }
+    return true;
+  }
+
+  static quint32 Hash(const char16_t* p, int left) {
+    constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ULL;
+    quint64 hash = quint64(left) * Multiplier;
+    for (; left >= 4; left -= 4, p += 4) {
+      quint64 word;
+      memcpy(&word, p, sizeof word);
+      hash = (hash ^ word) * Multiplier;
+      hash ^= hash >> 29;
+    }
+    quint64 tail = 0;
+    for (; left > 0; --left) tail = tail << 16 | *p++;
+    hash = (hash ^ tail) * Multiplier;
+    return quint32(hash >> 32 ^ hash);
+  }
+
+  void Grow() {
+    std::vector<TSlot> old(FSlots.size() * 2);
+    old.swap(FSlots);
+    for (const TSlot& slot : old) {
+      if (!slot.Text) continue;
+      size_t i = slot.Hash & Mask();
+      while (FSlots[i].Text) i = (i + 1) & Mask();
+      FSlots[i] = slot;
+    }
+  }
+
+  std::vector<TSlot> FSlots;  // a power of two of them, at most half used
+  size_t FCount = 0;
+  // The text Find looked for last, and where it stopped.
+  quint32 FHash = 0;
+  int FLength = 0;
+  size_t FFree = 0;
+};
 
 }  // namespace
 
@@ -308,7 +421,7 @@ class TdwsJSONParser {
   TdwsJSONParser(QStringView text, TdwsJSONDuplicatesOptions duplicates)
       : FStart(text.utf16()), FEnd(text.utf16() + text.size()), FPos(FStart), FLineStart(FStart),
         FDuplicates(duplicates) {
-    if (text.size() > ShareStringsAbove) FShared = std::make_unique<QSet<QStringView>>();
+    if (text.size() > ShareStringsAbove) FShared = std::make_unique<TStringShareTable>();
   }
 
   std::unique_ptr<TdwsJSONValue> Parse() {
@@ -475,11 +588,11 @@ class TdwsJSONParser {
   QStringView ParseStringText() {
     const char16_t* p = FPos;
     for (;; ++p) {
+      p = FindStringStop(p, FEnd);
       if (p == FEnd) Fail("Unterminated UnicodeString", FEnd);
-      const char16_t c = *p;
-      if (c == u'"') break;
-      if (c == u'\\') return ParseEscapedText(p);
-      if (c == u'\n') NewLine(p);
+      if (*p == u'"') break;
+      if (*p == u'\\') return ParseEscapedText(p);
+      NewLine(p);
     }
     const QStringView text(FPos, p);
     FPos = p + 1;
@@ -488,18 +601,19 @@ class TdwsJSONParser {
 
   // The slow path of ParseStringText from the first backslash on, decoding into FScratch.
   QStringView ParseEscapedText(const char16_t* p) {
-    FScratch.assign(FPos, p);
+    FScratch.clear();
+    FScratch.append(FPos, p - FPos);
     for (;;) {
       if (p == FEnd) Fail("Unterminated UnicodeString", FEnd);
       const char16_t c = *p++;
       if (c == u'"') break;
       if (c != u'\\') {
         if (c == u'\n') NewLine(p - 1);
-        FScratch.push_back(c);
+        FScratch.append(c);
         continue;
       }
       if (p == FEnd) Fail("Unterminated UnicodeString", FEnd);
-      FScratch.push_back(DecodeEscape(p));
+      FScratch.append(DecodeEscape(p));
     }
     FPos = p;
     return StoreText(QStringView(FScratch.data(), qsizetype(FScratch.size())), true);
@@ -532,13 +646,12 @@ class TdwsJSONParser {
   QStringView StoreText(QStringView text, bool shared) {
     if (text.isEmpty()) return QStringView(u"", 0);
     if (FShared && shared) {
-      const auto found = FShared->constFind(text);
-      if (found != FShared->cend()) return *found;
+      if (const char16_t* found = FShared->Find(text)) return QStringView(found, text.size());
     }
     char16_t* copy = FDocument->AllocateText(text.size());
     memcpy(copy, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     const QStringView stored(copy, text.size());
-    if (FShared && shared) FShared->insert(stored);
+    if (FShared && shared) FShared->Add(copy);
     return stored;
   }
 
@@ -552,7 +665,7 @@ class TdwsJSONParser {
   TdwsJSONValue* ParseObject(TdwsJSONValue* owner) {
     EnterContainer();
     auto* object = New<TdwsJSONObject>(owner);
-    const size_t first = FMembers.size();
+    const qsizetype first = FMembers.size();
     for (;;) {
       SkipSpaceAndComments();
       if (FPos == FEnd || *FPos != u'"') {
@@ -566,10 +679,11 @@ class TdwsJSONParser {
       ++FPos;
       TdwsJSONValue* value = ParseValue(object, false);
       if (!value) Fail("Missing element value", FPos);
-      TdwsJSONPair& pair = FMembers.emplace_back();
+      TdwsJSONPair pair;
       pair.FName = name.utf16();
       pair.FNameLength = int(name.size());
       pair.FValue = value;
+      FMembers.append(pair);
       SkipSpace();
       if (FPos == FEnd || *FPos != u',') {
         SkipSpaceAndComments();
@@ -587,9 +701,9 @@ class TdwsJSONParser {
   TdwsJSONValue* ParseArray(TdwsJSONValue* owner) {
     EnterContainer();
     auto* array = New<TdwsJSONArray>(owner);
-    const size_t first = FElements.size();
+    const qsizetype first = FElements.size();
     while (TdwsJSONValue* element = ParseValue(array, true)) {
-      FElements.push_back(element);
+      FElements.append(element);
       SkipSpace();
       if (FPos == FEnd || *FPos != u',') break;
       ++FPos;
@@ -598,7 +712,7 @@ class TdwsJSONParser {
     if (FPos == FEnd || *FPos != u']') Fail("Invalid array termination character \"%1\"", FPos);
     ++FPos;
     --FDepth;
-    const size_t count = FElements.size() - first;
+    const size_t count = size_t(FElements.size() - first);
     array->FCount = int(count);
     if (count) {
       array->FElements = static_cast<TdwsJSONValue**>(FDocument->Allocate(count * sizeof(TdwsJSONValue*)));
@@ -609,7 +723,7 @@ class TdwsJSONParser {
   }
 
   // Moves the object's members from FMembers into the document, duplicates merged.
-  void CloseObject(TdwsJSONObject* object, size_t first) {
+  void CloseObject(TdwsJSONObject* object, qsizetype first) {
     TdwsJSONPair* members = FMembers.data() + first;
     int count = int(FMembers.size() - first);
     if (FDuplicates == jdoOverwrite && count > 1)
@@ -661,10 +775,11 @@ class TdwsJSONParser {
   const TdwsJSONDuplicatesOptions FDuplicates;
   TJsonDocument* FDocument = nullptr;
   // Children of the open containers, innermost last; moved into the document when one closes.
-  std::vector<TdwsJSONValue*> FElements;
-  std::vector<TdwsJSONPair> FMembers;
-  std::vector<char16_t> FScratch;                // the decoded text of an escaped string
-  std::unique_ptr<QSet<QStringView>> FShared;    // texts already stored, when the text is large
+  // Inline room for a typical record, so that parsing one costs no allocation besides its document.
+  QVarLengthArray<TdwsJSONValue*, 64> FElements;
+  QVarLengthArray<TdwsJSONPair, 64> FMembers;
+  QVarLengthArray<char16_t, 256> FScratch;  // the decoded text of an escaped string
+  std::unique_ptr<TStringShareTable> FShared;  // texts already stored, when the text is large
 };
 
 std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseString(const QString& text, TdwsJSONDuplicatesOptions duplicates) {
