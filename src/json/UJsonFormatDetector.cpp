@@ -1,0 +1,70 @@
+#include "json/UJsonFormatDetector.h"
+
+#include "json/UBlockTextReader.h"
+#include "json/UJsonObjectReader.h"
+
+namespace {
+
+QString RightTrimmed(const QString& line) {
+  qsizetype end = line.size();
+  while (end > 0 && line.at(end - 1).isSpace()) --end;
+  return line.left(end);
+}
+
+// Closes the detector's file however the test ends.
+struct TCloseOnExit {
+  TBlockTextReader& Reader;
+  ~TCloseOnExit() { Reader.CloseFile(); }
+};
+
+}  // namespace
+
+TJsonFormatDetector::TJsonFormatDetector() : FReader(std::make_unique<TBlockTextReader>()) {}
+
+TJsonFormatDetector::~TJsonFormatDetector() = default;
+
+TJsonFormatDetector& TJsonFormatDetector::Instance() {
+  static TJsonFormatDetector detector;
+  return detector;
+}
+
+void TJsonFormatDetector::OpenFile(const QString& fileName) {
+  FReader->Open(fileName);
+  FReader->SetEncodingName(QString());
+  FReader->SetStartPosition(0);
+}
+
+bool TJsonFormatDetector::IsOneLineFormat(const QString& fileName) {
+  OpenFile(fileName);
+  TCloseOnExit closer{*FReader};
+  int counted = 0;
+  while (counted < 5 && FReader->HasMoreLines()) {
+    const QString line = FReader->ReadLine().trimmed();
+    if (IsCommentLine(line)) continue;
+    if (!line.startsWith(u'{') || !(line.endsWith(u'}') || line.endsWith(QStringLiteral("},")))) return false;
+    ++counted;
+  }
+  return counted != 1;
+}
+
+bool TJsonFormatDetector::IsMultipleLineFormat(const QString& fileName) {
+  OpenFile(fileName);
+  TCloseOnExit closer{*FReader};
+  int counted = 0;
+  while (counted < 100 && FReader->HasMoreLines()) {
+    const QString line = RightTrimmed(FReader->ReadLine());
+    if (IsCommentLine(line)) continue;
+    if (counted == 0 && line != u"{") return false;
+    if (counted > 0 && (line == u"}" || line == u"},")) {
+      while (FReader->HasMoreLines()) {
+        const QString next = FReader->ReadLine();
+        const QString trimmed = next.trimmed();
+        if (trimmed.isEmpty() || IsCommentLine(trimmed)) continue;
+        if (RightTrimmed(next) == u"{") return true;
+        break;
+      }
+    }
+    ++counted;
+  }
+  return false;
+}

@@ -1,0 +1,296 @@
+#include "json/UJsonReader.h"
+
+#include <QSet>
+
+#include "app/ULogger.h"
+#include "json/UJsonNodeCache.h"
+#include "json/UJsonObjectReader.h"
+#include "json/UdwsJSON.h"
+#include "platform/UException.h"
+#include "platform/UStringUtils.h"
+
+namespace {
+
+const QString ObjectMarker = QStringLiteral("{}");
+const QString ArrayMarker = QStringLiteral("[]");
+
+bool IsMarker(const QString& element) { return element == ObjectMarker || element == ArrayMarker; }
+
+bool IsObject(const TdwsJSONValue* value) { return JsonValueType(value) == jvtObject; }
+
+// The first element is an object: the array's elements are rows (or, nested, column groups).
+bool IsArrayOfObjects(const TdwsJSONValue* value) {
+  return JsonValueType(value) == jvtArray && JsonElementCount(value) >= 1 && IsObject(JsonElements(value, 0));
+}
+
+QString ValueText(const TdwsJSONValue* value) {
+  switch (JsonValueType(value)) {
+    case jvtUndefined: return QStringLiteral("Undefined");
+    case jvtObject:
+    case jvtArray: return value->ToString();
+    default: return value->AsString();
+  }
+}
+
+}  // namespace
+
+TJsonReader::TJsonReader() { FHasFieldNames = true; }
+
+TJsonReader::~TJsonReader() = default;
+
+bool TJsonReader::IsRootLevel() const { return DataItem.isEmpty() || DataItem == ArrayMarker; }
+
+void TJsonReader::Open() {
+  LogFileInfo();
+  FRowIndex = 0;
+  FRowCount = 0;
+  FColumnNames.clear();
+  FChildNames.clear();
+  FCurrentValue = nullptr;
+  FCurrentRecord.reset();
+  FRecordReader = TJsonNodeCache::GetReader(FFileName);
+  // The cached reader is shared: another user may have left it anywhere in the file.
+  FRecordReader->MoveTo(0);
+  LocateDataItem();
+  CountRows();
+  PrepareRowTable();
+  if (FRowCount <= 0) return;
+  BuildColumnNames(QString(), FCurrentValue, Sublevel, FColumnNames);
+  BuildChildNames();
+  PrepareRowTable();
+  ReadRowValues();
+}
+
+void TJsonReader::LocateDataItem() {
+  FCurrentValue = FRecordReader->RootValue();
+  FLastElementName.clear();
+  FLastElement.clear();
+  if (DataItem.isEmpty()) return;
+  try {
+    const QStringList elements = SplitString(DataItem, QStringLiteral("|"));
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+      const QString& element = elements.at(i);
+      FLastElementName = FLastElement = element;
+      if (IsMarker(element)) continue;
+      QStringList indexes;
+      if (element.contains(u'^')) {
+        FLastElementName = TextBefore(element, QStringLiteral("^"));
+        indexes = TextAfter(element, QStringLiteral("^")).split(u'^');
+        if (i == 0 && FRecordReader->IsLineBased()) {
+          FRecordReader->MoveTo(StrToInt(indexes.first()));
+          FCurrentRecord = TdwsJSONValue::ParseString(FRecordReader->RecordText());
+          FCurrentValue = FCurrentRecord.get();
+        }
+      }
+      if (!IsMarker(FLastElementName)) FCurrentValue = JsonItems(FCurrentValue, FLastElementName);
+      for (const QString& index : indexes)
+        if (JsonValueType(FCurrentValue) == jvtArray) FCurrentValue = JsonElements(FCurrentValue, StrToInt(index));
+    }
+  } catch (const Exception& error) {
+    TLog::GetLogger().Debug(QStringLiteral("JsonReader.LocateDataItem: ") + error.Message());
+    throw;
+  }
+}
+
+void TJsonReader::CountRows() {
+  if (JsonValueType(FCurrentValue) == jvtArray)
+    FRowCount = IsArrayOfObjects(FCurrentValue) ? JsonElementCount(FCurrentValue) : 1;
+  else if (IsRootLevel())
+    FRowCount = FRecordReader->RecordCount();
+  else
+    FRowCount = 1;
+}
+
+void TJsonReader::BuildColumnNames(const QString& prefix, const TdwsJSONValue* value, int level, QStringList& names) const {
+  const QString memberPrefix = prefix.isEmpty() ? QString() : prefix + u'.';
+  switch (JsonValueType(value)) {
+    case jvtUndefined:
+      return;
+    case jvtArray: {
+      if (!IsArrayOfObjects(value)) {
+        names.append(prefix.isEmpty() ? FLastElementName : prefix);
+        return;
+      }
+      // Records further down may have members the first lacks: the first eleven elements name
+      // the columns, without scanning the whole array.
+      QSet<QString> seen;
+      const int last = std::min(10, JsonElementCount(value));
+      for (int element = 0; element <= last; ++element) {
+        QStringList elementNames;
+        BuildColumnNames(prefix, JsonElements(value, element), level, elementNames);
+        for (const QString& name : elementNames) {
+          const QString folded = name.toCaseFolded();
+          if (seen.contains(folded)) continue;
+          seen.insert(folded);
+          names.append(name);
+        }
+      }
+      return;
+    }
+    case jvtObject:
+      for (int i = 0; i < value->ElementCount(); ++i) {
+        const QString name = memberPrefix + value->Names(i);
+        const TdwsJSONValue* child = value->Values(i);
+        if (level >= 2 && IsJsonContainer(child))
+          BuildColumnNames(name, child, level - 1, names);
+        else
+          names.append(name);
+      }
+      return;
+    default:
+      names.append(prefix.isEmpty() ? FLastElementName : prefix);
+  }
+}
+
+void TJsonReader::BuildChildNames() {
+  if (IsRootLevel() && FRecordReader->IsLineBased()) {
+    FChildNames.append(ObjectMarker);
+    return;
+  }
+  const int count = JsonElementCount(FCurrentValue);
+  for (int i = 0; i < count; ++i)
+    FChildNames.append(IsObject(FCurrentValue) ? FCurrentValue->Names(i) : ObjectMarker);
+}
+
+void TJsonReader::PrepareRowTable() {
+  FSlotNames.clear();
+  FColumnSlots.clear();
+  FSlotBuckets.assign(64, -1);
+  while (FSlotBuckets.size() < static_cast<size_t>(FColumnNames.size()) * 2) FSlotBuckets.resize(FSlotBuckets.size() * 2);
+  for (const QString& name : std::as_const(FColumnNames)) {
+    size_t bucket = qHash(QStringView(name)) & (FSlotBuckets.size() - 1);
+    while (FSlotBuckets[bucket] >= 0 && FSlotNames.at(FSlotBuckets[bucket]) != name)
+      bucket = (bucket + 1) & (FSlotBuckets.size() - 1);
+    if (FSlotBuckets[bucket] < 0) {
+      FSlotBuckets[bucket] = static_cast<int>(FSlotNames.size());
+      FSlotNames.append(name);
+    }
+    FColumnSlots.push_back(FSlotBuckets[bucket]);
+  }
+  FSlotValues.assign(FSlotNames.size(), QStringView());
+  FSlotTexts.assign(FSlotNames.size(), QString());
+}
+
+int TJsonReader::FindSlot(QStringView name) const {
+  const size_t mask = FSlotBuckets.size() - 1;
+  for (size_t bucket = qHash(name) & mask; FSlotBuckets[bucket] >= 0; bucket = (bucket + 1) & mask)
+    if (FSlotNames.at(FSlotBuckets[bucket]) == name) return FSlotBuckets[bucket];
+  // Rare: a member spelled in another letter case than the column, or no column at all.
+  for (int slot = 0; slot < FSlotNames.size(); ++slot)
+    if (name.compare(FSlotNames.at(slot), Qt::CaseInsensitive) == 0) return slot;
+  return -1;
+}
+
+void TJsonReader::ClearRowValues() { std::fill(FSlotValues.begin(), FSlotValues.end(), QStringView()); }
+
+void TJsonReader::ReadRowValues() {
+  ClearRowValues();
+  FNameBuffer.clear();
+  ReadValues(0, FCurrentValue, Sublevel);
+}
+
+void TJsonReader::StoreValue(QStringView name, const TdwsJSONValue* value) {
+  const int slot = FindSlot(name);
+  if (slot < 0) return;
+  if (IsJsonContainer(value)) {
+    FSlotTexts[slot] = value->ToString();
+    FSlotValues[slot] = FSlotTexts[slot];
+  } else {
+    FSlotValues[slot] = value->AsStringView();
+  }
+}
+
+void TJsonReader::ReadValues(qsizetype prefixLength, const TdwsJSONValue* value, int level) {
+  const QStringView ownName = prefixLength == 0 ? QStringView(FLastElementName) : QStringView(FNameBuffer).left(prefixLength);
+  switch (JsonValueType(value)) {
+    case jvtUndefined:
+      return;
+    case jvtArray: {
+      const int element = level == Sublevel ? FRowIndex : 0;
+      const TdwsJSONValue* row = JsonElements(value, element);
+      if (!IsObject(row)) {
+        StoreValue(ownName, value);
+        return;
+      }
+      value = row;
+      break;
+    }
+    case jvtObject:
+      break;
+    default:
+      StoreValue(ownName, value);
+      return;
+  }
+  for (int i = 0; i < value->ElementCount(); ++i) {
+    FNameBuffer.truncate(prefixLength);
+    if (prefixLength > 0) FNameBuffer.append(u'.');
+    FNameBuffer.append(value->NameView(i));
+    const TdwsJSONValue* child = value->Values(i);
+    if (level < 2 || !IsJsonContainer(child))
+      StoreValue(FNameBuffer, child);
+    else
+      ReadValues(FNameBuffer.size(), child, level - 1);
+  }
+}
+
+void TJsonReader::ParseCurrentRecord() {
+  FCurrentValue = nullptr;
+  FCurrentRecord.reset();
+  try {
+    FCurrentRecord = TdwsJSONValue::ParseString(FRecordReader->RecordText());
+  } catch (const Exception& error) {
+    const QString message = error.Message() + QStringLiteral("\r\nCan not parse JSON on line ") +
+                            QString::number(FRecordReader->LineNo());
+    TLog::GetLogger().Debug(QStringLiteral("TJsonReader.Next, ") + message);
+    TLog::GetLogger().Debug(QStringLiteral("Text: ") + FRecordReader->RecordText());
+    ClearRowValues();
+    throw EdwsJSONParseError(message);
+  }
+  FCurrentValue = FCurrentRecord.get();
+}
+
+void TJsonReader::GotoIndex(int recordNo) {
+  FRowIndex = recordNo - 1;
+  if (IsRootLevel()) {
+    FRecordReader->MoveTo(FRowIndex);
+    if (FRecordReader->IsLineBased()) ParseCurrentRecord();
+  }
+  ReadRowValues();
+}
+
+void TJsonReader::Next() {
+  ++FRowIndex;
+  if (IsRootLevel() && FRecordReader->HasNext()) {
+    FRecordReader->Next();
+    if (FRecordReader->IsLineBased()) ParseCurrentRecord();
+  }
+  if (FRowIndex < FRowCount)
+    ReadRowValues();
+  else
+    ClearRowValues();
+}
+
+QString TJsonReader::ColumnValueNoFileName(int index) const {
+  if (FRowIndex > FRowCount - 1)
+    throw Exception(QStringLiteral("TJsonReader.ColumnValueNoFileName row index %1 out of range, should little than %2")
+                        .arg(FRowIndex)
+                        .arg(FRowCount));
+  return FSlotValues.at(FColumnSlots.at(index)).toString();
+}
+
+bool TJsonReader::TryDataItem(const QString& path) {
+  DataItem = path;
+  Open();
+  const bool found = !FColumnNames.isEmpty();
+  Close();
+  return found;
+}
+
+QString TJsonReader::FirstChildName() {
+  DataItem = ObjectMarker;
+  Open();
+  if (FChildNames.isEmpty()) throw Exception(QStringLiteral("List index out of bounds (0)"));
+  const QString name = FChildNames.first();
+  Close();
+  return name;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The JSON file as a table: locates the record node named by the data-item path, counts the rows,
+// names the columns by opening the first record up to the sub-level, and delivers one text per
+// column and row. Values are the document's texts: numbers as written, null as "null", nested
+// objects and arrays as compact JSON.
+//
+// Data-item path: elements separated by "|": "{}" / "[]" (markers, change nothing), a member
+// name, name^i^j (member, then element i, then j), or "[]^i" / "{}^i" (element i; on the first
+// element of a line-layout file, record i). "" and "[]" mean every record of the file; "{}" the
+// first value only.
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <memory>
+#include <vector>
+
+#include "engine/UFileReader.h"
+
+class TdwsJSONValue;
+class TJsonObjectReader;
+
+class TJsonReader : public TFileReader {
+ public:
+  TJsonReader();
+  ~TJsonReader() override;
+
+  // Throws what the record-reader cache and LocateDataItem throw.
+  void Open() override;
+  void Close() override {}
+  int RecordIndex() const override { return FRowIndex + 1; }
+  void GotoIndex(int recordNo) override;
+  bool HasNext() const override { return FRowIndex < FRowCount; }
+  // Throws the parse error of a record of a line layout that does not parse, followed by CR LF
+  // and "Can not parse JSON on line <n>"; reading goes on with the next record.
+  void Next() override;
+  int RowCount() const override { return FRowCount; }
+  // Throws "TJsonReader.ColumnValueNoFileName row index <i> out of range, should little than
+  // <RowCount>" after the last row.
+  QString ColumnValueNoFileName(int index) const override;
+
+  // Opens with the path and answers whether it names at least one column; closes again.
+  bool TryDataItem(const QString& path);
+  // Opens with the path "{}" and answers the first child's name; closes again. Throws
+  // "List index out of bounds (0)" for a first value without children.
+  QString FirstChildName();
+
+  // True for the paths "" and "[]": the file's records themselves.
+  bool IsRootLevel() const;
+
+  QString DataItem;
+  int Sublevel = 1;
+
+  TdwsJSONValue* CurrentValue() const { return FCurrentValue; }
+  const QString& LastElementName() const { return FLastElementName; }
+  const QString& LastElement() const { return FLastElement; }
+  // Names of the located node's children for a structure tree: member names of an object, "{}"
+  // for each element of an array, one "{}" for the records of a line-layout file.
+  const QStringList& ChildNames() const { return FChildNames; }
+
+ private:
+  void LocateDataItem();
+  void CountRows();
+  void BuildColumnNames(const QString& prefix, const TdwsJSONValue* value, int level, QStringList& names) const;
+  void BuildChildNames();
+  void PrepareRowTable();
+  void ReadRowValues();
+  // The name being built is FNameBuffer's first prefixLength characters.
+  void ReadValues(qsizetype prefixLength, const TdwsJSONValue* value, int level);
+  void StoreValue(QStringView name, const TdwsJSONValue* value);
+  int FindSlot(QStringView name) const;
+  void ClearRowValues();
+  // CurrentValue := the parse of the record reader's current record, which this reader owns.
+  void ParseCurrentRecord();
+
+  TJsonObjectReader* FRecordReader = nullptr;    // owned by the record-reader cache
+  TdwsJSONValue* FCurrentValue = nullptr;        // inside FRecordReader's root or FCurrentRecord
+  std::unique_ptr<TdwsJSONValue> FCurrentRecord; // the record parsed last (line layouts)
+  QString FLastElementName;
+  QString FLastElement;
+  int FRowCount = 0;
+  int FRowIndex = 0;
+  QStringList FChildNames;
+
+  // The current row's values. Each distinct column name has a slot; a value is filed under the
+  // slot of its exact name, else under the first name equal without regard to letter case, so
+  // that records spelling a member differently still fill the column, while members that differ
+  // only in case (Name and name) keep their own values. Scalar values are views into the current
+  // record's tree (which lives until the next record is parsed); only the texts of nested objects
+  // and arrays are made, and only for columns that exist. A row costs no allocation but for those.
+  QStringList FSlotNames;
+  std::vector<int> FColumnSlots;          // column index -> slot
+  std::vector<int> FSlotBuckets;          // open addressing over FSlotNames; -1 empty
+  std::vector<QStringView> FSlotValues;
+  std::vector<QString> FSlotTexts;        // compact JSON of nested values, viewed by FSlotValues
+  QString FNameBuffer;                    // nested column names are built here
+};

@@ -1,0 +1,366 @@
+// Layouts, the record-reader cache, data-item paths and the JSON reader, on small files written by
+// each test.
+
+#include <QDateTime>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/ULogger.h"
+#include "engine/UDataReader.h"
+#include "json/UBlockTextReader.h"
+#include "json/UJsonNodeCache.h"
+#include "json/UJsonObjectReader.h"
+#include "json/UJsonReader.h"
+#include "json/UdwsJSON.h"
+#include "platform/UException.h"
+
+namespace {
+
+class JsonReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Folder = MakeTestFolder("json");
+    TLog::GetLogger().AddAppender(&Log);
+  }
+  void TearDown() override {
+    TLog::GetLogger().RemoveAppender(&Log);
+    TJsonNodeCache::Clear();
+    TFileLineCountCache::Clear();
+    TDebugHelper::ClearDebugLog();
+  }
+
+  QString Write(const QString& name, const QByteArray& content) {
+    const QString fileName = Folder + u'/' + name;
+    WriteBytes(fileName, content);
+    return fileName;
+  }
+
+  // Every row as "value|value|...", read the way the conversion loop reads.
+  static QStringList Rows(TJsonReader& reader) {
+    QStringList rows;
+    if (reader.RowCount() > 0) reader.GotoIndex(1);
+    while (reader.HasNext()) {
+      QStringList values;
+      for (int column = 0; column < reader.ColumnCount(); ++column) values.append(reader.FilteredValue(column));
+      rows.append(values.join(u'|'));
+      reader.Next();
+    }
+    return rows;
+  }
+
+  std::unique_ptr<TJsonReader> OpenReader(const QString& fileName, const QString& dataItem, int sublevel = 1) {
+    auto reader = std::make_unique<TJsonReader>();
+    reader->SetFileName(fileName);
+    reader->DataItem = dataItem;
+    reader->Sublevel = sublevel;
+    reader->Open();
+    return reader;
+  }
+
+  struct TRecordingAppender : TLogAppender {
+    void Append(const QString& text) override { Texts.append(text); }
+    QStringList Texts;
+  } Log;
+  QString Folder;
+};
+
+QString LayoutOf(const TJsonObjectReader& reader) {
+  if (dynamic_cast<const TOneLineJsonObjectReader*>(&reader)) return "one-line";
+  if (dynamic_cast<const TMultipleLineJsonObjectReader*>(&reader)) return "multiple-line";
+  return "whole";
+}
+
+}  // namespace
+
+TEST_F(JsonReaderTest, LayoutsAndRecordCounts) {
+  const struct {
+    const char* Name;
+    QByteArray Content;
+    const char* Layout;
+    int Records;
+  } cases[] = {
+      {"five-lines.jsonl", "{\"a\":1}\n{\"a\":2}\n{\"a\":3}\n{\"a\":4}\n{\"a\":5}\n", "one-line", 5},
+      {"hash-comments-on-top.jsonl", "# export\n# of orders\n{\"a\":1}\n{\"a\":2}\n{\"a\":3},\n", "one-line", 3},
+      {"single-line.json", "{\"a\":1}\n", "whole", 1},
+      {"top-array.json", "[{\"a\":1},\n{\"a\":2}]\n", "whole", 1},
+      {"pretty-objects.json", "{\n  \"a\": 1\n},\n{\n  \"a\": 2\n}\n", "multiple-line", 2},
+      {"three-by-four.json", "{\n  \"a\": 1,\n  \"b\": 2\n}\n{\n  \"a\": 3,\n  \"b\": 4\n}\n{\n  \"a\": 5,\n  \"b\": 6\n}\n",
+       "multiple-line", 3},
+      // Counting, not estimating from the first record: 18 lines / 4 would claim 4 records,
+      // 15 lines / 7 would drop one.
+      {"four-seven-seven.json",
+       "{\n \"a\":1,\n \"b\":2\n}\n{\n \"a\":1,\n \"b\":2,\n \"c\":3,\n \"d\":4,\n \"e\":5\n}\n"
+       "{\n \"a\":1,\n \"b\":2,\n \"c\":3,\n \"d\":4,\n \"e\":5\n}\n",
+       "multiple-line", 3},
+      {"seven-four-four.json",
+       "{\n \"a\":1,\n \"b\":2,\n \"c\":3,\n \"d\":4,\n \"e\":5\n}\n{\n \"a\":1,\n \"b\":2\n}\n{\n \"a\":1,\n \"b\":2\n}\n",
+       "multiple-line", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TJsonObjectReader* reader = TJsonNodeCache::GetReader(Write(c.Name, c.Content));
+    EXPECT_EQ(LayoutOf(*reader), c.Layout);
+    EXPECT_EQ(reader->RecordCount(), c.Records);
+  }
+}
+
+TEST_F(JsonReaderTest, IndentedBracesMakeOneDocumentOfWhichOnlyTheFirstValueCounts) {
+  const QString fileName = Write("indented.json", "  {\n    \"a\": 1\n  },\n  {\n    \"a\": 2\n  }\n");
+  TJsonObjectReader* reader = TJsonNodeCache::GetReader(fileName);
+  EXPECT_EQ(LayoutOf(*reader), "whole");
+  EXPECT_EQ(Rows(*OpenReader(fileName, "")), QStringList{"1"});
+}
+
+TEST_F(JsonReaderTest, AFileWhoseFirstRecordDoesNotParseIsNotCached) {
+  const QString fileName = Write("bad-first.jsonl", "{\"a\":}\n{\"a\":2}\n");
+  EXPECT_THROW(TJsonNodeCache::GetReader(fileName), EdwsJSONParseError);
+  EXPECT_EQ(TJsonNodeCache::Count(), 0);
+}
+
+TEST_F(JsonReaderTest, RecordsOfLineLayoutsBecomeRowsWithColumnsFromTheFirst) {
+  // The blank line comes after the five lines the layout test reads, so the file stays JSON Lines
+  // and the blank line is a record of its own.
+  const QString fileName = Write("orders.jsonl",
+                                 "{\"id\":1,\"name\":\"Anna\",\"amount\":1.50}\n"
+                                 "{\"id\":2,\"name\":\"José\",\"amount\":-0}\n"
+                                 "{\"id\":3}\n{\"id\":4}\n{\"id\":5}\n"
+                                 "\n"
+                                 "{\"id\":7,\"name\":\"Zoë\",\"extra\":true}\n");
+  const auto reader = OpenReader(fileName, "[]");
+  EXPECT_EQ(reader->RowCount(), 7);
+  EXPECT_EQ(reader->ColumnNames(), (QStringList{"id", "name", "amount"}));
+  EXPECT_EQ(Rows(*reader), (QStringList{"1|Anna|1.50", "2|José|-0", "3||", "4||", "5||", "||", "7|Zoë|"}));
+}
+
+TEST_F(JsonReaderTest, NextWorksDirectlyAfterOpenEvenWhenTheCachedReaderWasMovedOn) {
+  const QString fileName = Write("lines.jsonl", "{\"n\":1}\n{\"n\":2}\n{\"n\":3}\n");
+  const auto first = OpenReader(fileName, "");
+  first->GotoIndex(3);
+  const auto second = OpenReader(fileName, "");
+  QStringList values;
+  for (; second->HasNext(); second->Next()) values.append(second->ColumnValue(0));
+  EXPECT_EQ(values, (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(JsonReaderTest, AWholeDocumentIsFlattenedToTheSublevel) {
+  const QString fileName = Write(
+      "record.json",
+      "{\"id\":1,\"tags\":[\"x\",\"y\"],\"addr\":{\"city\":\"P\",\"zip\":\"1\"},"
+      "\"items\":[{\"sku\":\"a\",\"qty\":2},{\"sku\":\"b\",\"price\":3}],\"url\":\"a/b\",\"none\":null}");
+  const auto level1 = OpenReader(fileName, "{}");
+  EXPECT_EQ(level1->ColumnNames(), (QStringList{"id", "tags", "addr", "items", "url", "none"}));
+  EXPECT_EQ(Rows(*level1), QStringList{"1|[\"x\",\"y\"]|{\"city\":\"P\",\"zip\":\"1\"}|"
+                                       "[{\"sku\":\"a\",\"qty\":2},{\"sku\":\"b\",\"price\":3}]|a/b|null"});
+
+  const auto level2 = OpenReader(fileName, "{}", 2);
+  EXPECT_EQ(level2->ColumnNames(),
+            (QStringList{"id", "tags", "addr.city", "addr.zip", "items.sku", "items.qty", "items.price", "url", "none"}));
+  EXPECT_EQ(Rows(*level2), QStringList{"1|[\"x\",\"y\"]|P|1|a|2||a/b|null"});
+}
+
+TEST_F(JsonReaderTest, DataItemPathsLocateRowsAndColumns) {
+  const QString document = Write("doc.json",
+                                 "{\"data\":[{\"a\":1},{\"a\":2,\"b\":3}],\"numbers\":[1,2,3],\"empty\":[],"
+                                 "\"pick\":[{\"name\":\"a\"},{\"name\":\"b\"}]}");
+  const struct {
+    const char* Path;
+    QStringList Columns;
+    QStringList Rows;
+    const char* LastElementName;
+  } cases[] = {
+      {"{}|data", {"a", "b"}, {"1|", "2|3"}, "data"},
+      {"{}|numbers", {"numbers"}, {"[1,2,3]"}, "numbers"},
+      {"{}|empty", {"empty"}, {"[]"}, "empty"},
+      {"{}|missing", {}, {""}, "missing"},
+      {"{}|pick^1|name", {"name"}, {"b"}, "name"},
+      {"{}|data^1", {"a", "b"}, {"2|3"}, "data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const auto reader = OpenReader(document, c.Path);
+    EXPECT_EQ(reader->ColumnNames(), c.Columns);
+    EXPECT_EQ(Rows(*reader), c.Rows);
+    EXPECT_EQ(reader->LastElementName(), c.LastElementName);
+  }
+}
+
+TEST_F(JsonReaderTest, PathsOnALineLayoutSelectRecords) {
+  const QString fileName = Write("records.jsonl", "{\"n\":0,\"o\":[{\"q\":5}]}\n{\"n\":1}\n{\"n\":2}\n");
+  EXPECT_EQ(Rows(*OpenReader(fileName, "[]^2")), QStringList{"2"});
+  EXPECT_EQ(Rows(*OpenReader(fileName, "{}")), QStringList{"0|[{\"q\":5}]"});
+  EXPECT_EQ(Rows(*OpenReader(fileName, "[]")).size(), 3);
+  EXPECT_EQ(Rows(*OpenReader(fileName, "[]^0|o")), QStringList{"5"});
+  try {
+    OpenReader(fileName, "[]^x");
+    FAIL() << "no error";
+  } catch (const EConvertError& error) {
+    EXPECT_EQ(error.Message(), "'x' is not a valid integer value");
+  }
+  EXPECT_TRUE(Log.Texts.contains("[debug]\tJsonReader.LocateDataItem: 'x' is not a valid integer value"));
+}
+
+TEST_F(JsonReaderTest, MembersDifferingOnlyInCaseKeepTheirOwnValues) {
+  // Looked up without regard to case, both columns would show the later member's value.
+  const QString fileName = Write("case.jsonl", "{\"Name\":\"upper\",\"name\":\"lower\"}\n{\"NAME\":\"shout\"}\n{\"x\":1}\n");
+  const auto reader = OpenReader(fileName, "[]");
+  EXPECT_EQ(reader->ColumnNames(), (QStringList{"Name", "name"}));
+  EXPECT_EQ(Rows(*reader), (QStringList{"upper|lower", "shout|", "|"}));
+}
+
+TEST_F(JsonReaderTest, FileNameColumnAndBadFileNames) {
+  const QString fileName = Write("orders.2020.json", "{\"a\":1}");
+  auto reader = std::make_unique<TJsonReader>();
+  reader->SetFileName(fileName);
+  reader->DataItem = "{}";
+  reader->AddFileNameColumn = true;
+  reader->Open();
+  EXPECT_EQ(reader->ColumnName(1), "FileName");
+  EXPECT_EQ(reader->ColumnValue(1), "orders.2020.json");
+  reader->FileNameWithoutExt = true;
+  EXPECT_EQ(reader->ColumnValue(1), "orders.2020");
+  EXPECT_EQ(reader->BadFileName(), Folder + "/orders.2020_bad.txt");
+
+  const struct {
+    const char* Name;
+    const char* Bad;
+  } cases[] = {{"data.json", "data_bad.txt"}, {"data.txt", "data_bad.csv"}, {"data.xlsx", "data_bad.csv"},
+               {"data.TXT", "data_bad.txt"}, {"noext", "noext_bad.txt"}};
+  for (const auto& c : cases) {
+    TJsonReader other;
+    other.SetFileName(Write(c.Name, "{}"));
+    EXPECT_EQ(other.BadFileName(), Folder + u'/' + c.Bad);
+  }
+}
+
+TEST_F(JsonReaderTest, FileChecksAndReadingPastTheEnd) {
+  TJsonReader reader;
+  const QString missing = Folder + "/missing.json";
+  try {
+    reader.SetFileName(missing);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "Can not find file: " + missing);
+  }
+  const QString empty = Write("empty.json", "");
+  try {
+    reader.SetFileName(empty);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "The file is empty: " + empty);
+  }
+
+  const auto open = OpenReader(Write("two.jsonl", "{\"a\":1}\n{\"a\":2}\n"), "");
+  open->Next();
+  open->Next();
+  try {
+    open->ColumnValue(0);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "TJsonReader.ColumnValueNoFileName row index 2 out of range, should little than 2");
+  }
+}
+
+TEST_F(JsonReaderTest, ARecordThatDoesNotParseIsReportedWithItsLineAndReadingGoesOn) {
+  const QString fileName = Write("broken.jsonl", "{\"a\":1}\n{\"a\":2}\n{\"a\":x}\n{\"a\":4}\n");
+  const auto reader = OpenReader(fileName, "");
+  reader->GotoIndex(1);
+  reader->Next();
+  EXPECT_EQ(reader->ColumnValue(0), "2");
+  try {
+    reader->Next();
+    FAIL() << "no error";
+  } catch (const EdwsJSONParseError& error) {
+    EXPECT_EQ(error.Message(), "Invalid value start character \"x\", at line 1, col 6\r\nCan not parse JSON on line 3");
+  }
+  EXPECT_TRUE(Log.Texts.contains("[debug]\tText: {\"a\":x}"));
+  reader->Next();
+  EXPECT_EQ(reader->ColumnValue(0), "4");
+}
+
+TEST_F(JsonReaderTest, WholeDocumentsGetASecondMendedAttempt) {
+  const struct {
+    const char* Name;
+    QByteArray Content;
+    QStringList Rows;
+  } cases[] = {
+      {"jsonp.json", "data({\"rows\":[{\"a\":1},{\"a\":2}]})", {"1", "2"}},
+      {"junk-before.json", "var x = {\"rows\":[{\"a\":3}]}", {"3"}},
+      {"hash-header.json", "# exported\n# by hand\n{\"rows\":[{\"a\":4}]}", {"4"}},
+      {"braced-array.json", "{[{\"a\":5},{\"a\":6}]}", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString fileName = Write(c.Name, c.Content);
+    Log.Texts.clear();
+    const auto reader = OpenReader(fileName, c.Rows.isEmpty() ? "[]" : "{}|rows");
+    if (!c.Rows.isEmpty()) EXPECT_EQ(Rows(*reader), c.Rows);
+    else EXPECT_EQ(Rows(*reader), (QStringList{"5", "6"}));
+    EXPECT_TRUE(std::any_of(Log.Texts.begin(), Log.Texts.end(),
+                            [](const QString& text) { return text.startsWith("[debug]\tParseFile Exception: "); }));
+  }
+}
+
+TEST_F(JsonReaderTest, TextSpillingPastATwoLineValueIsNotAValidFile) {
+  const QString spill = Write("spill.json", "{\"a\":\n1} trailing");
+  try {
+    TJsonNodeCache::GetReader(spill);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "File \"" + spill + "\" maybe not a valid JSON file.");
+  }
+  // A valid two-line array stays valid.
+  EXPECT_EQ(Rows(*OpenReader(Write("two-line-array.json", "[{\"a\":1},\n{\"a\":2}]"), "[]")), (QStringList{"1", "2"}));
+}
+
+TEST_F(JsonReaderTest, TheCacheKeepsOneReaderPerFileVersionAndEvictsTheOldest) {
+  const QString fileName = Write("cached.jsonl", "{\"a\":1}\n{\"a\":2}\n");
+  TJsonObjectReader* first = TJsonNodeCache::GetReader(fileName);
+  EXPECT_EQ(TJsonNodeCache::GetReader(fileName), first);
+
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+  file.close();
+  TJsonObjectReader* touched = TJsonNodeCache::GetReader(fileName);
+  EXPECT_EQ(TJsonNodeCache::Count(), 1);
+  EXPECT_EQ(touched->RecordCount(), 2);
+
+  QStringList names{fileName};
+  for (int i = 1; i < 22; ++i) {
+    names.append(Write(QString("file%1.jsonl").arg(i), "{\"a\":1}\n{\"a\":2}\n"));
+    TJsonNodeCache::GetReader(names.back());
+  }
+  EXPECT_EQ(TJsonNodeCache::Count(), 21);
+  // The first file was evicted: asking for it again evicts the next oldest, the 21 others stay.
+  TJsonObjectReader* second = TJsonNodeCache::GetReader(names.at(2));
+  EXPECT_EQ(TJsonNodeCache::GetReader(names.at(2)), second);
+  TJsonNodeCache::GetReader(fileName);
+  EXPECT_EQ(TJsonNodeCache::Count(), 21);
+}
+
+TEST_F(JsonReaderTest, DebugInfoOfStackedFiltersOverTheJsonReader) {
+  const QString fileName = Write("in.json", "{\"a\":1}");
+  TJsonReader reader;
+  reader.SetFileName(fileName);
+  const QStringList map{"0"};
+  TPartColumnDataReader columns(&reader, &map);
+  TPartRowDataReader rows(&columns, 1, 10);
+  EXPECT_EQ(rows.DebugInfo(), "FilterDataReader class TPartRowDataReader\r\n"
+                              " FilterDataReader class TPartColumnDataReader\r\n"
+                              " DataReader class TJsonReader\r\n"
+                              " Desc: From File: " + fileName);
+}
+
+TEST_F(JsonReaderTest, ChildNamesForAStructureTree) {
+  const QString lines = Write("tree.jsonl", "{\"a\":1,\"o\":{\"x\":1}}\n{\"a\":2}\n");
+  EXPECT_EQ(OpenReader(lines, "[]")->ChildNames(), QStringList{"{}"});
+  EXPECT_EQ(OpenReader(lines, "[]^0")->ChildNames(), (QStringList{"a", "o"}));
+  const QString document = Write("tree.json", "{\"data\":[{\"a\":1},{\"a\":2}]}");
+  TJsonReader reader;
+  reader.SetFileName(document);
+  EXPECT_EQ(reader.FirstChildName(), "data");
+  EXPECT_TRUE(reader.TryDataItem("{}|data"));
+  EXPECT_FALSE(reader.TryDataItem("{}|nothing"));
+  EXPECT_EQ(OpenReader(document, "{}|data")->ChildNames(), (QStringList{"{}", "{}"}));
+}
