@@ -3,6 +3,7 @@
 #include "access/SQLServerUniProvider.h"
 #include "app/URttiUtil.h"
 #include "platform/UException.h"
+#include "typing/UMsSqlDateFormatParser.h"
 
 TQuillmarrow* TQuillmarrow::Instance() {
   if (TApp::Exists()) return dynamic_cast<TQuillmarrow*>(&TApp::Instance());
@@ -21,4 +22,5 @@ TQuillmarrow* TQuillmarrow::Instance() {
 
 void RegisterProgramClasses() {
   TRttiUtil::RegisterComponent<TSQLServerUniProvider>(QStringLiteral("SQLServerUniProvider.TSQLServerUniProvider"));
+  TRttiUtil::RegisterClass<TMsSqlDateFormatParser>(QStringLiteral("UMsSqlDateFormatParser.TMsSqlDateFormatParser"));
 }
