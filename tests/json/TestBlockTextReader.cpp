@@ -76,6 +76,9 @@ std::vector<TLinesCase> LinesCases() {
       // Without a mark valid UTF-8 stays UTF-8 and a lone windows-1252 byte is é, line by line.
       {"no-mark-utf8-and-1252", "{\"a\":\"\xC3\xA9\"}\nK\xE9ln \x80\n\xE2\x82\xAC " "\xF0\x9F\x98\x80",
        {Utf8("{\"a\":\"é\"}"), Utf8("Kéln €"), Utf8("€ ") + emoji}, 3},
+      // Every form of bad UTF-8 goes to windows-1252; a real U+FFFD stays.
+      {"bad-utf8-forms", "\xC0\xAF\n\xED\xA0\x80\n\xF4\xA0\x80\x80\n\xEF\xBF\xBD\n\xC3",
+       {Utf8("À¯"), Utf8("í\u00A0€"), Utf8("ô\u00A0€€"), Utf8("\uFFFD"), Utf8("Ã")}, 5},
       {"line-of-many-blocks", "a\n" + longLine + "\r\nb", {"a", QString::fromLatin1(longLine), "b"}, 3},
       {"utf16le", Utf16LE("a\nb\n"), {"a", "b"}, 2},
       {"utf16be-crlf", Utf16BE("a\r\nb"), {"a", "b"}, 2},
