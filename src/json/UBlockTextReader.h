@@ -35,8 +35,8 @@ class TBlockTextReader {
   // The encoding comes from the byte order mark until SetEncodingName says otherwise. Reading
   // starts at byte 0. Throws EInOutError naming the file when it cannot be opened.
   void Open(const QString& fileName);
-  // Reading starts (and Rewind goes back) to byte position; a byte order mark at the start of the
-  // file is skipped whatever the position points into it. Resets LinesRead.
+  // Reading starts (and Rewind goes back) to byte position; a position at or inside the byte order
+  // mark starts right after it. Resets LinesRead.
   void SetStartPosition(qint64 position);
   // A name other than "" and "Auto Detect" is used as given ("Unicode Big Endian", "Unicode",
   // "UTF-8"; any other name reads as "Ansi"); otherwise the byte order mark decides ("Ansi" when
