@@ -23,15 +23,6 @@ bool IsArrayOfObjects(const TdwsJSONValue* value) {
   return JsonValueType(value) == jvtArray && JsonElementCount(value) >= 1 && IsObject(JsonElements(value, 0));
 }
 
-QString ValueText(const TdwsJSONValue* value) {
-  switch (JsonValueType(value)) {
-    case jvtUndefined: return QStringLiteral("Undefined");
-    case jvtObject:
-    case jvtArray: return value->ToString();
-    default: return value->AsString();
-  }
-}
-
 }  // namespace
 
 TJsonReader::TJsonReader() { FHasFieldNames = true; }
@@ -169,6 +160,7 @@ void TJsonReader::PrepareRowTable() {
   }
   FSlotValues.assign(FSlotNames.size(), QStringView());
   FSlotTexts.assign(FSlotNames.size(), QString());
+  FSlotGuess.assign(64, -1);
 }
 
 int TJsonReader::FindSlot(QStringView name) const {
@@ -189,8 +181,19 @@ void TJsonReader::ReadRowValues() {
   ReadValues(0, FCurrentValue, Sublevel);
 }
 
-void TJsonReader::StoreValue(QStringView name, const TdwsJSONValue* value) {
-  const int slot = FindSlot(name);
+void TJsonReader::StoreValue(QStringView name, const TdwsJSONValue* value, int position) {
+  // Records of one file mostly list their members in the same order: the slot the member at this
+  // position had last time is checked before any hashing.
+  int slot = -1;
+  const bool guessable = position >= 0 && position < static_cast<int>(FSlotGuess.size());
+  if (guessable) {
+    const int guess = FSlotGuess[position];
+    if (guess >= 0 && FSlotNames.at(guess) == name) slot = guess;
+  }
+  if (slot < 0) {
+    slot = FindSlot(name);
+    if (guessable) FSlotGuess[position] = slot;
+  }
   if (slot < 0) return;
   if (IsJsonContainer(value)) {
     FSlotTexts[slot] = value->ToString();
@@ -209,7 +212,7 @@ void TJsonReader::ReadValues(qsizetype prefixLength, const TdwsJSONValue* value,
       const int element = level == Sublevel ? FRowIndex : 0;
       const TdwsJSONValue* row = JsonElements(value, element);
       if (!IsObject(row)) {
-        StoreValue(ownName, value);
+        StoreValue(ownName, value, -1);
         return;
       }
       value = row;
@@ -218,16 +221,21 @@ void TJsonReader::ReadValues(qsizetype prefixLength, const TdwsJSONValue* value,
     case jvtObject:
       break;
     default:
-      StoreValue(ownName, value);
+      StoreValue(ownName, value, -1);
       return;
   }
   for (int i = 0; i < value->ElementCount(); ++i) {
+    const TdwsJSONValue* child = value->Values(i);
+    const bool leaf = level < 2 || !IsJsonContainer(child);
+    if (prefixLength == 0 && leaf) {
+      StoreValue(value->NameView(i), child, i);
+      continue;
+    }
     FNameBuffer.truncate(prefixLength);
     if (prefixLength > 0) FNameBuffer.append(u'.');
     FNameBuffer.append(value->NameView(i));
-    const TdwsJSONValue* child = value->Values(i);
-    if (level < 2 || !IsJsonContainer(child))
-      StoreValue(FNameBuffer, child);
+    if (leaf)
+      StoreValue(FNameBuffer, child, -1);
     else
       ReadValues(FNameBuffer.size(), child, level - 1);
   }

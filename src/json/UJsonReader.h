@@ -67,7 +67,8 @@ class TJsonReader : public TFileReader {
   void ReadRowValues();
   // The name being built is FNameBuffer's first prefixLength characters.
   void ReadValues(qsizetype prefixLength, const TdwsJSONValue* value, int level);
-  void StoreValue(QStringView name, const TdwsJSONValue* value);
+  // position: the member's place in a record (top level only), or -1.
+  void StoreValue(QStringView name, const TdwsJSONValue* value, int position);
   int FindSlot(QStringView name) const;
   void ClearRowValues();
   // CurrentValue := the parse of the record reader's current record, which this reader owns.
@@ -93,5 +94,6 @@ class TJsonReader : public TFileReader {
   std::vector<int> FSlotBuckets;          // open addressing over FSlotNames; -1 empty
   std::vector<QStringView> FSlotValues;
   std::vector<QString> FSlotTexts;        // compact JSON of nested values, viewed by FSlotValues
+  std::vector<int> FSlotGuess;            // member position in a record -> its slot last time
   QString FNameBuffer;                    // nested column names are built here
 };

@@ -1,0 +1,62 @@
+// Layout detection and record reading of a whole file: the bytes become a data file, which the
+// JSON reader opens with a few data-item paths and sub-levels and reads through, every value.
+// Parse errors, file checks and bad paths are expected (they are Exceptions); anything else, or a
+// sanitizer report, is a finding.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <cstddef>
+#include <cstdint>
+
+#include "json/UBlockTextReader.h"
+#include "json/UJsonNodeCache.h"
+#include "json/UJsonReader.h"
+#include "platform/UException.h"
+
+namespace {
+
+QString DataFile() {
+  static const QString name = QDir::tempPath() + QStringLiteral("/fuzz_json_file_%1.json").arg(QCoreApplication::applicationPid());
+  return name;
+}
+
+void ReadAll(const QString& fileName, const QString& dataItem, int sublevel) {
+  TJsonReader reader;
+  try {
+    reader.SetFileName(fileName);
+    reader.DataItem = dataItem;
+    reader.Sublevel = sublevel;
+    reader.Open();
+    // Bounded so a file of many empty lines cannot make one input run for long.
+    for (int row = 0; row < 200 && reader.HasNext(); ++row) {
+      for (int column = 0; column < reader.ColumnCount(); ++column) {
+        reader.ColumnName(column);
+        reader.ColumnValue(column);
+      }
+      try {
+        reader.Next();
+      } catch (const Exception&) {
+      }
+    }
+  } catch (const Exception&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QString fileName = DataFile();
+  QFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
+  file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+  file.close();
+  // Every input is a new file version even within the same second and size.
+  TJsonNodeCache::Clear();
+  TFileLineCountCache::Clear();
+  ReadAll(fileName, QStringLiteral("[]"), 1);
+  ReadAll(fileName, QStringLiteral("{}"), 3);
+  ReadAll(fileName, QStringLiteral("[]^1|a"), 2);
+  return 0;
+}
