@@ -425,14 +425,14 @@ struct TLineCountEntry {
 };
 
 QHash<QString, TLineCountEntry>& LineCounts() {
-  static QHash<QString, TLineCountEntry> counts;  // case-folded file name -> count
+  static QHash<QString, TLineCountEntry> counts;  // file name -> count
   return counts;
 }
 
 }  // namespace
 
 qint64 TFileLineCountCache::GetLineCount(const QString& fileName) {
-  const QString key = fileName.toCaseFolded();
+  const QString& key = fileName;
   // The version is taken before counting: a file that changes while it is counted counts again
   // next time.
   const QString version = FileVersionText(fileName);

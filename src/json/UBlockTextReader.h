@@ -124,8 +124,8 @@ class TTxtFileLineCounter {
   QString FFileName;
 };
 
-// Line counts per file version (FileVersionText), for the whole process; names are compared
-// without regard to letter case. Main thread only.
+// Line counts per file version (FileVersionText), for the whole process. Names are compared
+// exactly: here names that differ in letter case are different files. Main thread only.
 class TFileLineCountCache {
  public:
   // The stored count while the file's version is unchanged, otherwise CountLines (stored). Throws

@@ -364,3 +364,19 @@ TEST_F(JsonReaderTest, ChildNamesForAStructureTree) {
   EXPECT_FALSE(reader.TryDataItem("{}|nothing"));
   EXPECT_EQ(OpenReader(document, "{}|data")->ChildNames(), (QStringList{"{}", "{}"}));
 }
+
+TEST_F(JsonReaderTest, NamesDifferingOnlyInLetterCaseAreDifferentFiles) {
+  // Same size and same last-write second: only the name tells them apart.
+  const QString lower = Write("orders.jsonl", "{\"a\":1}\n{\"a\":2}\n");
+  const QString upper = Write("ORDERS.jsonl", "{\"a\":123456789}\n");
+  const QDateTime when = QDateTime::currentDateTime().addSecs(-60);
+  for (const QString& name : {lower, upper}) {
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+  }
+  EXPECT_EQ(TFileLineCountCache::GetLineCount(lower), 2);
+  EXPECT_EQ(TFileLineCountCache::GetLineCount(upper), 1);
+  EXPECT_EQ(Rows(*OpenReader(lower, "")), (QStringList{"1", "2"}));
+  EXPECT_EQ(Rows(*OpenReader(upper, "")), QStringList{"123456789"});
+}
