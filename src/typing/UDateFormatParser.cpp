@@ -46,13 +46,14 @@ QString ReplaceFirst(const QString& text, const QString& from, const QString& to
 QDateTime DefaultDateTime() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC); }
 
 bool IsExcelFormat(const QString& format) {
-  return format == TDateFormatDetector::ExcelDateTime || format == TDateFormatDetector::ExcelDate ||
-         format == TDateFormatDetector::ExcelTime;
+  return format.compare(TDateFormatDetector::ExcelDateTime, Qt::CaseInsensitive) == 0 ||
+         format.compare(TDateFormatDetector::ExcelDate, Qt::CaseInsensitive) == 0 ||
+         format.compare(TDateFormatDetector::ExcelTime, Qt::CaseInsensitive) == 0;
 }
 
 // The serial number of an Excel form. The detector only names Excel forms for numbers written with
-// a point, so a point is always accepted: read with a decimal comma alone, 44000.5 would become 0
-// and every date-time of a German or French user would load as midnight of no day.
+// a point, so a point is always accepted: read with a decimal comma alone, 44000.5 would count as
+// 0 and every date-time of a German or French user would reach the database as the time 00:00:00.
 double ExcelSerial(const QString& value, bool* readable, bool* hasFraction) {
   double serial = 0;
   const QString& regional = TRegionalSettings::Current().DecimalSeparator;
