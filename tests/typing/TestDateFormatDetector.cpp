@@ -1,5 +1,8 @@
 // Format names of single values and of sample columns.
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -122,5 +125,8 @@ TEST(DatePattern, GivesGroupsAndRangeOfTheFirstMatch) {
   EXPECT_EQ(groups[1], u"11");
   EXPECT_TRUE(groups[2].isNull());
   EXPECT_FALSE(pattern.Match(QString()));
+  uint32_t jitAvailable = 0;
+  pcre2_config_16(PCRE2_CONFIG_JIT, &jitAvailable);
+  EXPECT_EQ(pattern.UsesJit(), jitAvailable != 0);
   EXPECT_THROW(TDatePattern(QStringLiteral("(unclosed")), Exception);
 }
