@@ -24,7 +24,7 @@ class TJsonDocument {
   int LineCount = 0;  // of the root: line feeds passed up to the end of the first value
 
   // One allocation holds the document and its first block, sized from the text so that a JSON
-  // Lines record (about 5 bytes of tree per character of text) needs no second block.
+  // Lines record (3 to 4 bytes of tree per character of text) needs no second block.
   static TJsonDocument* Create(qsizetype textLength) {
     const size_t wanted = size_t(std::clamp<qsizetype>(textLength * 6 + 256, 1024, 1 << 20));
     void* memory = ::operator new(sizeof(TJsonDocument) + wanted);
@@ -253,7 +253,8 @@ TdwsJSONValue* TdwsJSONValue::Values(int index) const {
 QString TdwsJSONValue::AsString() const {
   switch (FValueType) {
     case jvtNull: return QStringLiteral("null");
-    case jvtBoolean: return static_cast<const TdwsJSONImmediate*>(this)->AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+    case jvtBoolean:
+      return static_cast<const TdwsJSONImmediate*>(this)->AsBoolean() ? QStringLiteral("true") : QStringLiteral("false");
     case jvtString:
     case jvtNumber: return static_cast<const TdwsJSONImmediate*>(this)->Text().toString();
     default: return QStringLiteral("undefined");

@@ -70,7 +70,8 @@ class TdwsJSONValue {
 
   // The member with exactly this name (letter case counts); nullptr when absent or not an object.
   TdwsJSONValue* Items(const QString& name) const;
-  // Name of member index (0-based); empty when not an object or out of range.
+  // Name of member index (0-based); empty when not an object or out of range. The view lives as
+  // long as the root.
   QString Names(int index) const;
   QStringView NameView(int index) const;
   // Element of an array; nullptr when out of range or not an array.
@@ -79,10 +80,12 @@ class TdwsJSONValue {
   TdwsJSONValue* Values(int index) const;
 
   // Scalar text: "null", the string, the number's characters, "true" / "false"; "undefined" for
-  // objects and arrays.
+  // objects and arrays. The view lives as long as the root.
   QString AsString() const;
   QStringView AsStringView() const;
-  // The compact JSON text: no white space, strings escaped (see UdwsJSON.cpp).
+  // The compact JSON text, without any white space. Strings (shell literals too) are quoted with
+  // " \ / BS TAB LF FF CR escaped as \" \\ \/ \b \t \n \f \r, other characters from 32 to 255 as
+  // themselves and all others as \u + four upper-case hex digits. Numbers as written.
   QString ToString() const;
 
   // Root only: line feeds the parser passed from the start of the text to the end of the first
@@ -90,7 +93,12 @@ class TdwsJSONValue {
   int LineCount() const;
 
   // The first JSON value of text; nullptr when the text holds only white space and comments (or
-  // starts with "]" or "}"). Text after the first value is not looked at. Throws EdwsJSONParseError.
+  // starts with "]" or "}"). Text after the first value is not looked at. Beyond RFC 8259 it takes
+  // numbers as any run of digits . + - e E after a "-" or digit; shell literals (a value starting
+  // with I, N or O) up to the next "," or "}" (or "]" in an array), trailing white space dropped;
+  // // comments up to the next CR or LF and /* */ comments where a value, a member name or a
+  // closing bracket may stand; a "," before "]". Objects and arrays nest at most 1000 deep.
+  // Throws EdwsJSONParseError.
   static std::unique_ptr<TdwsJSONValue> ParseString(const QString& text,
                                                     TdwsJSONDuplicatesOptions duplicates = jdoOverwrite);
   // Reads and decodes the whole file: by its byte order mark (UTF-8, UTF-16 LE / BE), otherwise as
@@ -130,6 +138,7 @@ class TdwsJSONPair {
 
 class TdwsJSONObject : public TdwsJSONValue {
  public:
+  // index must be in range (0 to ElementCount() - 1).
   const TdwsJSONPair& Pair(int index) const { return FMembers[index]; }
 
  private:

@@ -232,7 +232,8 @@ TEST(JsonParse, NavigationAnswersByKindAndIsSafeOnNoValue) {
   EXPECT_EQ(JsonElements(nullptr, 0), nullptr);
   EXPECT_EQ(JsonToString(nullptr), QString());
   EXPECT_FALSE(IsJsonContainer(nullptr));
-  EXPECT_EQ(JsonToString(JsonItems(JsonItems(root.get(), QStringLiteral("o")), QStringLiteral("x"))), QStringLiteral("1"));
+  EXPECT_EQ(JsonToString(JsonItems(JsonItems(root.get(), QStringLiteral("o")), QStringLiteral("x"))),
+            QStringLiteral("1"));
   EXPECT_EQ(JsonElements(JsonItems(root.get(), QStringLiteral("missing")), 0), nullptr);
 }
 
@@ -255,7 +256,8 @@ TEST(JsonParse, SerialisationEscapesAllButLatin1Text) {
     EXPECT_EQ(root->Elements(0)->AsString(), c.Value) << c.Compact;
     EXPECT_EQ(root->Elements(0)->ToString(), compact);
   }
-  EXPECT_EQ(Parse(QStringLiteral(R"({"url":"a/b","n":1.50})"))->ToString(), QStringLiteral(R"({"url":"a\/b","n":1.50})"));
+  EXPECT_EQ(Parse(QStringLiteral(R"({"url":"a/b","n":1.50})"))->ToString(),
+            QStringLiteral(R"({"url":"a\/b","n":1.50})"));
   EXPECT_EQ(Parse(QStringLiteral(R"({"a\/b":"\u20ac"})"))->ToString(), QStringLiteral(R"({"a\/b":"\u20AC"})"));
 }
 
@@ -340,7 +342,9 @@ TEST(JsonParse, ShellExportWithLineCommentsAndLiterals) {
   const TdwsJSONValue* first = root->Elements(0);
   EXPECT_EQ(first->Items(QStringLiteral("_id"))->AsString(), QStringLiteral("ObjectId(\"5f1a2b3c4d5e6f7081920a1b\")"));
   EXPECT_EQ(first->Items(QStringLiteral("total"))->AsString(), QStringLiteral("NumberLong(42)"));
-  EXPECT_EQ(JsonItems(first, QStringLiteral("lines"))->ToString(), QStringLiteral(R"j(["NumberInt(1)","NumberInt(2)"])j"));
-  EXPECT_EQ(root->Elements(1)->Items(QStringLiteral("at"))->AsString(), QStringLiteral("ISODate(\"2020-01-31T10:11:12Z\")"));
+  EXPECT_EQ(JsonItems(first, QStringLiteral("lines"))->ToString(),
+            QStringLiteral(R"j(["NumberInt(1)","NumberInt(2)"])j"));
+  EXPECT_EQ(root->Elements(1)->Items(QStringLiteral("at"))->AsString(),
+            QStringLiteral("ISODate(\"2020-01-31T10:11:12Z\")"));
   EXPECT_EQ(root->LineCount(), 15);
 }
