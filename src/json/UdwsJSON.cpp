@@ -1,9 +1,9 @@
 #include "json/UdwsJSON.h"
 
 #include <QFile>
-#include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -328,43 +328,50 @@ quint64 NameKey(QStringView name) {
   return quint64(name.size()) | quint64(name.front().unicode()) << 32 | quint64(name.back().unicode()) << 48;
 }
 
-// The texts stored so far in a large parse, found by content. Open addressing with linear probing
-// and a hash of our own: a QSet<QStringView> here cost 80 % of the parse of a 50 MB document in
-// hashing and comparing. What is left is mostly the cache miss per lookup that a table of some
-// 100,000s of texts cannot avoid; slots of 16 bytes keep those to one per lookup (32-byte slots
-// holding the first characters, to spare the look at the stored text, measured 15 % slower).
-class TStringShareTable {
+// A set of texts found by content, each with a payload: the texts already stored in a large parse
+// (to share them), the member names of a large object (with the last position of each). Open
+// addressing with linear probing and a hash of our own; QSet and QHash cost 3 to 4 times as much
+// here, most of it in qHash. What is left is mostly the one cache miss per lookup that a table of
+// some 100,000s of texts cannot avoid, so a slot stays small: 16 bytes without payload (32-byte
+// slots holding the first characters, to spare the look at the stored text, measured 15 % slower).
+// The table refers to the texts; they must outlive it.
+template <class TPayload>
+class TTextTable {
  public:
-  TStringShareTable() : FSlots(1024) {}
-
-  // The stored text equal to text, or nullptr; then Add may store it.
-  const char16_t* Find(QStringView text) {
-    FLength = int(text.size());
-    FHash = Hash(text.utf16(), FLength);
-    for (size_t i = FHash & Mask();; i = (i + 1) & Mask()) {
-      const TSlot& slot = FSlots[i];
-      if (!slot.Text) {
-        FFree = i;
-        return nullptr;
-      }
-      if (slot.Hash == FHash && slot.Length == FLength && SameChars(slot.Text, text.utf16(), FLength))
-        return slot.Text;
-    }
-  }
-
-  // Stores text, which Find has just failed to find.
-  void Add(const char16_t* text) {
-    FSlots[FFree] = {text, FHash, FLength};
-    if (++FCount * 2 > FSlots.size()) Grow();
-  }
-
- private:
   struct TSlot {
     const char16_t* Text = nullptr;  // nullptr: a free slot
     quint32 Hash = 0;
     qint32 Length = 0;
+    [[no_unique_address]] TPayload Payload{};
   };
 
+  // Room for expected texts before the first growth.
+  explicit TTextTable(qsizetype expected = 512)
+      : FSlots(std::bit_ceil(size_t(std::max<qsizetype>(expected, 512)) * 2)) {}
+
+  qsizetype Count() const { return FCount; }
+
+  // The slot of the text equal to text, or nullptr; then Add may store text.
+  TSlot* Find(QStringView text) {
+    FLength = int(text.size());
+    FHash = Hash(text.utf16(), FLength);
+    for (size_t i = FHash & Mask();; i = (i + 1) & Mask()) {
+      TSlot& slot = FSlots[i];
+      if (!slot.Text) {
+        FFree = i;
+        return nullptr;
+      }
+      if (slot.Hash == FHash && slot.Length == FLength && SameChars(slot.Text, text.utf16(), FLength)) return &slot;
+    }
+  }
+
+  // Stores text, equal to the one Find has just failed to find, with its payload.
+  void Add(const char16_t* text, TPayload payload = {}) {
+    FSlots[FFree] = {text, FHash, FLength, payload};
+    if (++FCount * 2 > qsizetype(FSlots.size())) Grow();
+  }
+
+ private:
   size_t Mask() const { return FSlots.size() - 1; }
 
   // Inline, as a call to memcmp costs more than the work for texts of a few characters.
@@ -408,12 +415,16 @@ class TStringShareTable {
   }
 
   std::vector<TSlot> FSlots;  // a power of two of them, at most half used
-  size_t FCount = 0;
+  qsizetype FCount = 0;
   // The text Find looked for last, and where it stopped.
   quint32 FHash = 0;
   int FLength = 0;
   size_t FFree = 0;
 };
+
+struct TNoPayload {};
+using TStringShareTable = TTextTable<TNoPayload>;
+static_assert(sizeof(TStringShareTable::TSlot) == 16);
 
 }  // namespace
 
@@ -647,7 +658,7 @@ class TdwsJSONParser {
   QStringView StoreText(QStringView text, bool shared) {
     if (text.isEmpty()) return QStringView(u"", 0);
     if (FShared && shared) {
-      if (const char16_t* found = FShared->Find(text)) return QStringView(found, text.size());
+      if (const auto* found = FShared->Find(text)) return QStringView(found->Text, text.size());
     }
     char16_t* copy = FDocument->AllocateText(text.size());
     memcpy(copy, text.utf16(), size_t(text.size()) * sizeof(char16_t));
@@ -756,13 +767,17 @@ class TdwsJSONParser {
   }
 
   static int KeepLastOfLarge(TdwsJSONPair* members, int count) {
-    QHash<QStringView, int> last;
-    last.reserve(count);
-    for (int i = 0; i < count; ++i) last.insert(members[i].Name(), i);
-    if (last.size() == count) return count;
+    TTextTable<int> last(count);
+    for (int i = 0; i < count; ++i) {
+      if (auto* slot = last.Find(members[i].Name()))
+        slot->Payload = i;
+      else
+        last.Add(members[i].FName, i);
+    }
+    if (last.Count() == count) return count;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-      if (last.value(members[i].Name()) == i) members[kept++] = members[i];
+      if (last.Find(members[i].Name())->Payload == i) members[kept++] = members[i];
     }
     return kept;
   }

@@ -171,11 +171,14 @@ TEST(JsonParse, TheLastOfDuplicateNamesStaysAtItsPosition) {
 
 TEST(JsonParse, DuplicatesInALargeObjectAreMergedInOrder) {
   // 5000 distinct names, then the first 100 again: past the size where pairs are compared.
-  QStringList members;
+  QStringList members{QStringLiteral("\"\":\"first\"")};
   for (int i = 0; i < 5000; ++i) members << QStringLiteral("\"k%1\":%1").arg(i);
   for (int i = 0; i < 100; ++i) members << QStringLiteral("\"k%1\":\"again\"").arg(i);
+  members << QStringLiteral("\"\":\"last\"");
   auto root = Parse(u'{' + members.join(u',') + u'}');
-  ASSERT_EQ(root->ElementCount(), 5000);
+  ASSERT_EQ(root->ElementCount(), 5001);
+  EXPECT_EQ(root->Names(5000), QString());
+  EXPECT_EQ(root->Items(QString())->AsString(), QStringLiteral("last"));
   EXPECT_EQ(root->Names(0), QStringLiteral("k100"));
   EXPECT_EQ(root->Names(4899), QStringLiteral("k4999"));
   EXPECT_EQ(root->Names(4900), QStringLiteral("k0"));
@@ -296,6 +299,20 @@ TEST(JsonParse, LargeTextsShareEqualStrings) {
   };
   EXPECT_FALSE(sharing(10485759));
   EXPECT_TRUE(sharing(10485760));
+
+  // Many distinct texts (the sharing table grows several times): each keeps its own content, and
+  // equal ones still share.
+  QStringList elements;
+  for (int i = 0; i < 20000; ++i) elements << QStringLiteral("{\"n%1\":\"v%2\"}").arg(i % 7).arg(i % 10000);
+  const QString many = u'[' + elements.join(u',') + u']';
+  auto root = Parse(many + QString(10485760 - many.size(), u' '));
+  ASSERT_EQ(root->ElementCount(), 20000);
+  for (int i = 0; i < 10000; ++i) {
+    const TdwsJSONValue* value = root->Elements(i)->Values(0);
+    ASSERT_EQ(value->AsString(), QStringLiteral("v%1").arg(i));
+    ASSERT_EQ(root->Elements(i + 10000)->Values(0)->AsStringView().utf16(), value->AsStringView().utf16());
+  }
+  EXPECT_EQ(root->Elements(19999)->Names(0), QStringLiteral("n%1").arg(19999 % 7));
 }
 
 TEST(JsonParse, ParseFileDecodesByByteOrderMarkOrAsAnsi) {
