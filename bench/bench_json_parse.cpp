@@ -7,12 +7,14 @@
 // with the text decoded beforehand (what a caller with text in hand pays) and "DecodeAndParse"
 // with QString::fromUtf8 inside the timing (what reading a UTF-8 file costs end to end).
 //
-// Data: with QUILLMARROW_BENCH_DATA naming a folder written by bench/gen_orders.py, its
-// orders.json and the first 100,000 lines of orders.jsonl; otherwise 150,000 records of the same
-// shape generated here, the same on every run.
+// Data: with QUILLMARROW_BENCH_DATA naming a folder written by bench/gen_orders.py, its orders.json
+// (orders-100k.json when orders.json is over 128 MB, as with the default 1,000,000 records) and
+// the first 100,000 lines of orders.jsonl; otherwise 150,000 records of the same shape generated
+// here, the same on every run.
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@ namespace {
 
 constexpr int GeneratedRecords = 150000;
 constexpr int LineRecords = 100000;
+constexpr qint64 MaxDocumentBytes = qint64(128) << 20;
 
 // Deterministic order records in the shape of gen_orders.py: non-ASCII names and cities, escapes
 // in notes, numbers, booleans, null, a nested object and an array.
@@ -140,8 +143,10 @@ const TBenchData& Data() {
     const QString folder = qEnvironmentVariable("QUILLMARROW_BENCH_DATA");
     QByteArray lines;
     if (!folder.isEmpty()) {
-      d.Document = ReadFile(folder + QStringLiteral("/orders.json"));
-      lines = ReadFile(folder + QStringLiteral("/orders.jsonl"));
+      const QString document = folder + QStringLiteral("/orders.json");
+      const bool huge = QFileInfo(document).size() > MaxDocumentBytes;
+      d.Document = ReadFile(huge ? folder + QStringLiteral("/orders-100k.json") : document);
+      lines = ReadFile(folder + QStringLiteral("/orders-100k.jsonl"));
     }
     if (d.Document.isEmpty() || lines.isEmpty()) {
       TOrderGenerator pretty, compact;
