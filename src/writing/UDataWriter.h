@@ -1,11 +1,42 @@
 #pragma once
-// The row destination contract. Writers are positional: reader column i goes to writer field i.
+// The row destination contract. Writers are positional: the value of reader column i goes to
+// destination field i of FieldNames. Calling order: BeforeWork once; per record StartRecord,
+// SetValue for every field index from 0 in order, Write; AfterWork once. In a run over several
+// items one writer serves them all: BeforeWork belongs to the first item, AfterWork to the last.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
 
 #include "platform/UObject.h"
 
 class TConnection;
+class TDBTableStruct;
+class TTableStruct;
+using TSampleRows = QList<QStringList>;
 
-class TDataWriter : public TObject {};
+class TDataWriter : public TObject {
+ public:
+  virtual QStringList FieldNames() const = 0;
+  virtual void BeforeWork() {}
+  virtual void AfterWork() {}
+  virtual void StartRecord() {}
+  virtual void SetValue(int index, const QString& value) {
+    Q_UNUSED(index);
+    Q_UNUSED(value);
+  }
+  virtual void Write() {}
+  virtual QString Description() const { return QString(); }
+  virtual bool NeedInitBySourceTableStruct() const { return true; }
+  virtual void InitBySourceTableStruct(const TTableStruct& source) { Q_UNUSED(source); }
+  virtual bool NeedReadSourceSample() const { return false; }
+  virtual void ReadSourceSample(const TSampleRows& samples) { Q_UNUSED(samples); }
+
+  // The number of FieldNames, compared with the reader's column count.
+  int WriteColumnCount() const { return static_cast<int>(FieldNames().size()); }
+  // "DataWriter class <class>" CR LF " Desc: " + Description.
+  QString DebugInfo() const;
+};
 
 // A writer into a database table. The class of a kind is found by name through the class
 // registry ("U" + kind + "Writer.T" + kind + "Writer") and bound to the destination connection.
@@ -13,7 +44,19 @@ class TDBWriter : public TDataWriter {
  public:
   virtual void SetConnection(TConnection* connection) { FConnection = connection; }
   TConnection* Connection() const { return FConnection; }
+  // The destination structure (not owned); its FieldNames are the writer's.
+  virtual void SetTableStruct(TDBTableStruct* tableStruct) { FTableStruct = tableStruct; }
+  TDBTableStruct* TableStruct() const { return FTableStruct; }
+
+  QStringList FieldNames() const override;
+  bool NeedInitBySourceTableStruct() const override { return false; }
+  // True when some per-field date format is "auto detect" (any case).
+  bool NeedReadSourceSample() const override;
+  // Replaces every "auto detect" format by the one detected in the field's sample column. Throws
+  // "TTableStruct.ReadSourceSample, FieldName: ..." when the samples have too few columns.
+  void ReadSourceSample(const TSampleRows& samples) override;
 
  private:
-  TConnection* FConnection = nullptr;  // not owned
+  TConnection* FConnection = nullptr;       // not owned
+  TDBTableStruct* FTableStruct = nullptr;   // not owned
 };

@@ -1,0 +1,119 @@
+#include "engine/UIterativeConverter.h"
+
+#include <chrono>
+
+#include "app/ULogger.h"
+#include "platform/UException.h"
+
+namespace {
+
+std::function<void()>& ProcessMessagesHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+// Record errors are counted in the status; only the first of a run are worth the error log.
+constexpr int LoggedRecordErrors = 5;
+
+}  // namespace
+
+double TConvertStatus::NowTick() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void TConvertStatus::Start() {
+  SucceededRows = 0;
+  FailedRows = 0;
+  StopReason.clear();
+  LastError.clear();
+  StartTick = NowTick();
+  Fire(OnStart);
+}
+
+void TConvertStatus::Finish() {
+  EndTick = NowTick();
+  Fire(OnFinish);
+}
+
+double TConvertStatus::Elapsed() const { return NowTick() - StartTick; }
+
+void TConvertStatus::AdjustTotal() {
+  if (SucceededRows != TotalRows && FailedRows == 0) TotalRows = SucceededRows;
+}
+
+void TIterativeConverter::SetProcessMessagesHook(std::function<void()> hook) { ProcessMessagesHook() = std::move(hook); }
+
+bool TIterativeConverter::Execute() {
+  try {
+    Init();
+    StartConvert();
+    ConvertRecords();
+    EndConvert();
+  } catch (...) {
+    Uninit();
+    throw;
+  }
+  Uninit();
+  return true;
+}
+
+void TIterativeConverter::StartConvert() {
+  FStopped = false;
+  FLoggedErrors = 0;
+  CalcTotalRows();
+  FStatus.Start();
+}
+
+void TIterativeConverter::EndConvert() {
+  if (!FStopped) FStatus.AdjustTotal();
+  FStatus.Finish();
+}
+
+void TIterativeConverter::ConvertRecords() {
+  FLoopCount = 0;
+  FCurrentStep = QStringLiteral("HasNext");
+  while (HasNext() && !NeedStop()) {
+    FCurrentStep = QStringLiteral("ConvertOneRecord");
+    ConvertOneRecord();
+    FCurrentStep = QStringLiteral("DoAfterConvertOneRecord");
+    DoAfterConvertOneRecord();
+    FCurrentStep = QStringLiteral("Next");
+    Next();
+    ++FLoopCount;
+  }
+}
+
+bool TIterativeConverter::NeedStop() {
+  if (FStopped) return true;
+  if (FMaxErrors > 0 && FStatus.FailedRows > FMaxErrors) {
+    FStatus.StopReason = QStringLiteral("Maxinum error count (%1) exceeded. ").arg(FMaxErrors);
+    TLog::GetLogger().Info(FStatus.StopReason);
+    TConvertStatus::Fire(FStatus.OnStop);
+    return true;
+  }
+  return !IsTotalRowsUnknown() && GetRecordIndex() > FStatus.TotalRows;
+}
+
+void TIterativeConverter::DoAfterConvertOneRecord() {
+  FStatus.SucceededRows = std::max(0, GetRecordIndex() - FStatus.FailedRows);
+  TConvertStatus::Fire(FStatus.OnProgress);
+  if (const auto& hook = ProcessMessagesHook()) hook();
+}
+
+void TIterativeConverter::RecordError(const QString& text, const std::exception& error) {
+  const QString message = ExceptionMessage(error);
+  FStatus.LastError = text + QStringLiteral("\r\n") + message;
+  TConvertStatus::Fire(FStatus.OnError);
+  if (FLoggedErrors < LoggedRecordErrors) {
+    TLog::GetLogger().Error(message);
+    ++FLoggedErrors;
+  }
+}
+
+void TIterativeConverter::HandleError(const std::exception& error) {
+  const QString message = ExceptionMessage(error);
+  FStatus.LastError = QStringLiteral("On record index %1, ").arg(GetRecordIndex()) + message;
+  TConvertStatus::Fire(FStatus.OnError);
+  TLog::GetLogger().Error(message);
+}
