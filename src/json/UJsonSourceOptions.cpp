@@ -1,0 +1,69 @@
+#include "json/UJsonSourceOptions.h"
+
+#include "json/UJsonReader.h"
+#include "platform/UIniFile.h"
+#include "platform/UStringUtils.h"
+
+namespace {
+
+const QString DataItemKey = QStringLiteral("DataItem");
+const QString SublevelKey = QStringLiteral("Sublevel");
+
+bool IsMarker(const QString& text) { return text == u"{}" || text == u"[]"; }
+
+}  // namespace
+
+TJsonReader* TJsonSourceOptions::JsonReader() const { return static_cast<TJsonReader*>(Reader()); }
+
+std::unique_ptr<TDataReader> TJsonSourceOptions::CreateDataReader() const { return std::make_unique<TJsonReader>(); }
+
+void TJsonSourceOptions::SaveToIni(TIniFile& ini, const QString& section) const {
+  TFileSourceOptions::SaveToIni(ini, section);
+  ini.WriteString(section, DataItemKey, DataItem);
+  ini.WriteInteger(section, SublevelKey, Sublevel);
+}
+
+void TJsonSourceOptions::LoadFromIni(const TIniFile& ini, const QString& section) {
+  TFileSourceOptions::LoadFromIni(ini, section);
+  SetDataItem(ini.ReadString(section, DataItemKey));
+  Sublevel = ini.ReadInteger(section, SublevelKey, 1);
+}
+
+bool TJsonSourceOptions::IsSameAs(const TDataConvertModel& other) const {
+  const auto* options = dynamic_cast<const TJsonSourceOptions*>(&other);
+  return options && DataItem == options->DataItem && Sublevel == options->Sublevel &&
+         TFileSourceOptions::IsSameAs(other);
+}
+
+void TJsonSourceOptions::ConfigDataReader() {
+  TFileSourceOptions::ConfigDataReader();
+  TJsonReader* reader = JsonReader();
+  reader->SetFileName(SourceFile);
+  QString item = DataItem;
+  if (SetType == SetTypeNToN && !reader->TryDataItem(DataItem)) item = reader->FirstChildName();
+  reader->DataItem = item;
+  reader->Sublevel = Sublevel;
+  const QString proposed = ProposedName(item);
+  if (!proposed.isEmpty()) SuggestedDestName = proposed;
+}
+
+void TJsonSourceOptions::SetDataItem(const QString& path) {
+  DataItem = path;
+  const QString proposed = ProposedName(path);
+  if (!proposed.isEmpty()) SuggestedDestName = proposed;
+}
+
+QString TJsonSourceOptions::ItemNameOfDataItem(const QString& path) {
+  QString name = path.contains(u'|') ? TextAfterLast(path, u'|') : path;
+  if (!name.contains(u'^')) return name;
+  name = TextBefore(name, QStringLiteral("^"));
+  if (name.endsWith(QStringLiteral("ies"), Qt::CaseInsensitive)) return name.chopped(3).toLower() + u'y';
+  if (name.endsWith(u's', Qt::CaseInsensitive)) return name.chopped(1);
+  return name;
+}
+
+QString TJsonSourceOptions::ProposedName(const QString& path) {
+  if (IsMarker(path)) return QString();
+  const QString name = ItemNameOfDataItem(path);
+  return IsMarker(name) ? QString() : name;
+}
