@@ -32,7 +32,9 @@ QString TSessionFileTypes::ExtensionOf(const QString& fileName) {
 
 bool TSessionFileTypes::IsSessionFile(const QString& fileName) const {
   const QString extension = ExtensionOf(fileName);
-  return !extension.isEmpty() && !GetConvertTypeOfExtension(extension).isEmpty();
+  for (const auto& entry : FExtensionMap)
+    if (!extension.isEmpty() && entry.first == extension) return true;
+  return false;
 }
 
 QString TSessionFileTypes::GetConvertTypeOfExtension(const QString& extension) const {
@@ -46,6 +48,11 @@ TSessionFileSetting TSessionFileTypes::GetFileSetting(const QString& sessionType
 }
 
 std::unique_ptr<TConvertTypeOptions> TSessionFileTypes::ConvertTypeOptionsOfFile(const QString& fileName) const {
-  if (auto options = TConvertTypeOptions::LoadConvertTypeOptions(fileName)) return options;
-  return TConvertTypeOptions::CreateConvertTypeOptions(GetConvertTypeOfExtension(ExtensionOf(fileName)));
+  const QString typeOfExtension = GetConvertTypeOfExtension(ExtensionOf(fileName));
+  auto options = TConvertTypeOptions::LoadConvertTypeOptions(fileName);
+  if (!options) return TConvertTypeOptions::CreateConvertTypeOptions(typeOfExtension);
+  // The session's file setting, and so the section it is read from, follows ConvertType: a
+  // section without it would otherwise be read as "Convert" and load nothing.
+  if (options->ConvertType.isEmpty()) options->ConvertType = typeOfExtension;
+  return options;
 }

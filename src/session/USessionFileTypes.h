@@ -28,9 +28,10 @@ class TSessionFileTypes {
   // An unknown type gets an empty setting (no recent list, section "Convert" when saved).
   TSessionFileSetting GetFileSetting(const QString& sessionType) const;
 
-  // The convert type options a session file is opened with: those of its convert-kind section, or,
-  // when it has none usable, those of the session type of its extension (empty types for an
-  // unknown extension; creating the session then fails). Never null.
+  // The convert type options a session file is opened with: those of its convert-kind section (an
+  // empty ConvertType there is taken from the extension), or, when it has none usable, those of the
+  // session type of its extension (empty types for an unknown extension; creating the session then
+  // fails). Never null.
   std::unique_ptr<TConvertTypeOptions> ConvertTypeOptionsOfFile(const QString& fileName) const;
 
   // The extension of the file name part, from its last "." and with the dot; empty without one.
