@@ -1,3 +1,140 @@
 #include "access/UConnection.h"
 
-TConnection::~TConnection() = default;
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "access/UOdbcSupport.h"
+#include "access/UUniProvider.h"
+
+namespace {
+
+// Short passwords are not masked in driver messages: every occurrence of a one- or two-letter
+// text would be starred out and make the message unreadable, and drivers do not echo passwords.
+constexpr qsizetype MinMaskedPasswordLength = 3;
+
+const SQLWCHAR* Wide(const QString& text) { return reinterpret_cast<const SQLWCHAR*>(text.utf16()); }
+
+}  // namespace
+
+TConnection::TConnection(QString providerName) : FProviderName(std::move(providerName)) {}
+
+TConnection::~TConnection() {
+  Disconnect();
+  const std::vector<TUniStatementUser*> users = FStatementUsers;
+  for (TUniStatementUser* user : users) user->ConnectionReleased();
+}
+
+const TUniProvider& TConnection::Provider() const { return TUniProvider::ForName(FProviderName); }
+
+QString TConnection::SafeConnectionString() const {
+  return Provider().ConnectionString(*this, FPassword.isEmpty() ? QString() : QStringLiteral("***"));
+}
+
+QString TConnection::MaskPassword(const QString& text) const {
+  if (FPassword.size() < MinMaskedPasswordLength) return text;
+  QString masked = text;
+  return masked.replace(FPassword, QStringLiteral("***"));
+}
+
+void TConnection::Connect() {
+  if (FHandle) return;
+  const QString connectionString = Provider().ConnectionString(*this, FPassword);
+  SQLHDBC handle = SQL_NULL_HDBC;
+  Odbc::Check(SQLAllocHandle(SQL_HANDLE_DBC, Odbc::Environment(), &handle), SQL_HANDLE_ENV, Odbc::Environment(),
+              QStringLiteral("SQLAllocHandle"));
+  SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(FLoginTimeout)), 0);
+  SQLSMALLINT outLength = 0;
+  const SQLRETURN result = SQLDriverConnectW(handle, nullptr, const_cast<SQLWCHAR*>(Wide(connectionString)), SQL_NTS,
+                                             nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+  if (!Odbc::Succeeded(result)) {
+    QString message = Odbc::Diagnostics(SQL_HANDLE_DBC, handle);
+    SQLFreeHandle(SQL_HANDLE_DBC, handle);
+    if (message.isEmpty()) message = QStringLiteral("Cannot connect to ") + FProviderName;
+    throw EDatabaseError(MaskPassword(message));
+  }
+  FHandle = handle;
+  FInTransaction = false;
+}
+
+void TConnection::ReleaseStatements() {
+  const std::vector<TUniStatementUser*> users = FStatementUsers;
+  for (TUniStatementUser* user : users) user->ReleaseStatement();
+}
+
+void TConnection::Disconnect() {
+  if (!FHandle) return;
+  ReleaseStatements();
+  if (FInTransaction) SQLEndTran(SQL_HANDLE_DBC, FHandle, SQL_ROLLBACK);
+  FInTransaction = false;
+  SQLDisconnect(FHandle);
+  SQLFreeHandle(SQL_HANDLE_DBC, FHandle);
+  FHandle = nullptr;
+}
+
+QString TConnection::ServerVersion() const {
+  if (!FHandle) return QString();
+  SQLWCHAR text[256] = {};
+  SQLSMALLINT length = 0;
+  if (!Odbc::Succeeded(SQLGetInfoW(FHandle, SQL_DBMS_VER, text, sizeof(text), &length))) return QString();
+  const qsizetype characters = std::min<qsizetype>(length / static_cast<qsizetype>(sizeof(SQLWCHAR)), 255);
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), characters).trimmed();
+}
+
+void* TConnection::RequireHandle() const {
+  if (!FHandle) throw Exception(QStringLiteral("Connection is not open: ") + FProviderName);
+  return FHandle;
+}
+
+void TConnection::AddStatementUser(TUniStatementUser* user) { FStatementUsers.push_back(user); }
+
+void TConnection::RemoveStatementUser(TUniStatementUser* user) {
+  FStatementUsers.erase(std::remove(FStatementUsers.begin(), FStatementUsers.end(), user), FStatementUsers.end());
+}
+
+void TConnection::SetAutoCommit(bool on) {
+  void* handle = RequireHandle();
+  const SQLLEN value = on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+  Odbc::Check(SQLSetConnectAttr(handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(value), 0), SQL_HANDLE_DBC,
+              handle, QStringLiteral("SQLSetConnectAttr"));
+}
+
+void TConnection::StartTransaction() {
+  if (FInTransaction) return;
+  SetAutoCommit(false);
+  FInTransaction = true;
+}
+
+void TConnection::Commit() {
+  void* handle = RequireHandle();
+  if (!FInTransaction) return;
+  Odbc::Check(SQLEndTran(SQL_HANDLE_DBC, handle, SQL_COMMIT), SQL_HANDLE_DBC, handle, QStringLiteral("Commit"));
+  FInTransaction = false;
+  SetAutoCommit(true);
+}
+
+void TConnection::Rollback() {
+  void* handle = RequireHandle();
+  if (!FInTransaction) return;
+  FInTransaction = false;
+  const SQLRETURN result = SQLEndTran(SQL_HANDLE_DBC, handle, SQL_ROLLBACK);
+  SetAutoCommit(true);
+  Odbc::Check(result, SQL_HANDLE_DBC, handle, QStringLiteral("Rollback"));
+}
+
+qint64 TConnection::ExecSQL(const QString& sql) {
+  void* statement = Odbc::AllocateStatement(RequireHandle());
+  try {
+    Odbc::Check(SQLExecDirectW(statement, const_cast<SQLWCHAR*>(Wide(sql)), SQL_NTS), SQL_HANDLE_STMT, statement,
+                QStringLiteral("SQLExecDirect"));
+    SQLLEN rows = -1;
+    if (!Odbc::Succeeded(SQLRowCount(statement, &rows))) rows = -1;
+    Odbc::DrainResults(statement);
+    Odbc::FreeStatement(statement);
+    return rows;
+  } catch (...) {
+    Odbc::FreeStatement(statement);
+    throw;
+  }
+}

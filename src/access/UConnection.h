@@ -1,27 +1,133 @@
 #pragma once
-// A database connection of the access layer: which provider (database kind) it speaks to and
-// whether it is open.
+// A connection of the access layer: one ODBC connection (unixODBC, wide calls) to a database of
+// one provider ("SQL Server", "PostgreSQL", "SQLite"), opened from a DSN-less connection string
+// that the provider builds from the settings below. Connecting never prompts.
+//
+// Ownership: the connection outlives the query, script and metadata objects made on it; when it
+// is released first they are detached and raise on their next use. Everything here runs on the
+// main thread.
 
 #include <QString>
+#include <memory>
+#include <vector>
+
+#include "platform/UException.h"
+#include "platform/UNameValueList.h"
+
+class TUniProvider;
+class TUniStatementUser;
+
+// An error the driver or the server reported. The message is the driver's diagnostic text (every
+// diagnostic record, joined by "; "), never a connection string.
+class EDatabaseError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 class TConnection {
  public:
-  explicit TConnection(QString providerName) : FProviderName(std::move(providerName)) {}
+  static constexpr int DefaultLoginTimeout = 15;  // seconds; FreeTDS otherwise waits 60
+
+  explicit TConnection(QString providerName);
   TConnection(const TConnection&) = delete;
   TConnection& operator=(const TConnection&) = delete;
+  // Closes the connection (rolling back an open transaction) and detaches its statement users.
   virtual ~TConnection();
 
   // "SQL Server", "SQLite", "PostgreSQL": the display name of the database kind.
   const QString& ProviderName() const { return FProviderName; }
-  // Unattended runs never ask for a password, so the factories switch the prompt off.
+  // Unattended runs never ask for a password, so the factories switch the prompt off. The layer
+  // itself never prompts; the value is kept for the logon dialog.
   bool LoginPrompt() const { return FLoginPrompt; }
   void SetLoginPrompt(bool prompt) { FLoginPrompt = prompt; }
 
-  virtual bool IsConnected() const { return false; }
-  // The server's version text; empty while the connection is closed.
-  virtual QString ServerVersion() const { return QString(); }
+  // Settings used by the next Connect.
+  const QString& Server() const { return FServer; }
+  void SetServer(const QString& server) { FServer = server; }
+  int Port() const { return FPort; }  // 0: the provider's default port
+  void SetPort(int port) { FPort = port; }
+  // Database name; for SQLite the database file.
+  const QString& Database() const { return FDatabase; }
+  void SetDatabase(const QString& database) { FDatabase = database; }
+  const QString& Username() const { return FUsername; }
+  void SetUsername(const QString& username) { FUsername = username; }
+  const QString& Password() const { return FPassword; }
+  void SetPassword(const QString& password) { FPassword = password; }
+  // ODBC driver name as registered with unixODBC; empty uses the provider's default.
+  const QString& Driver() const { return FDriver; }
+  void SetDriver(const QString& driver) { FDriver = driver; }
+  // Further "key=value;" attributes appended to the connection string (for example
+  // "TrustServerCertificate=yes" for the Microsoft driver).
+  const QString& DriverOptions() const { return FDriverOptions; }
+  void SetDriverOptions(const QString& options) { FDriverOptions = options; }
+  int LoginTimeout() const { return FLoginTimeout; }
+  void SetLoginTimeout(int seconds) { FLoginTimeout = seconds; }
+  // Provider options by name: "UseUnicode" ("True"/"False"), "Authentication" ("auServer" or
+  // "auWindows"; SQL Server only).
+  TNameValueList& SpecificOptions() { return FSpecificOptions; }
+  const TNameValueList& SpecificOptions() const { return FSpecificOptions; }
+
+  // Opens the connection; does nothing when it is open. Throws EDatabaseError with the driver's
+  // message (any occurrence of the password in it masked), or for a provider name the layer does
+  // not know.
+  void Connect();
+  // Closes the connection; an open transaction is rolled back. Never throws.
+  void Disconnect();
+  virtual bool IsConnected() const { return FHandle != nullptr; }
+  // The server's version text as the driver reports it ("15.00.2000", "15.4", "3.40.1"); empty
+  // while the connection is closed.
+  virtual QString ServerVersion() const;
+
+  // Transactions: writes between StartTransaction and Commit/Rollback belong to one transaction;
+  // outside them every statement commits by itself. Throw EDatabaseError, or Exception when the
+  // connection is closed.
+  void StartTransaction();
+  void Commit();
+  void Rollback();
+  bool InTransaction() const { return FInTransaction; }
+
+  // Runs one statement without parameters and returns the rows it affected (-1 when the driver
+  // cannot tell). Throws EDatabaseError.
+  qint64 ExecSQL(const QString& sql);
+
+  // The connection string Connect would use, with the password replaced by "***"; for messages
+  // and tests. Throws for an unknown provider.
+  QString SafeConnectionString() const;
+
+  // For the layer's statement objects: the ODBC connection handle (throws Exception "Connection
+  // is not open: <provider>" while closed), and the list of users told before the handle goes.
+  void* RequireHandle() const;
+  void AddStatementUser(TUniStatementUser* user);
+  void RemoveStatementUser(TUniStatementUser* user);
+  const TUniProvider& Provider() const;
 
  private:
+  void SetAutoCommit(bool on);
+  void ReleaseStatements();
+  QString MaskPassword(const QString& text) const;
+
   QString FProviderName;
   bool FLoginPrompt = true;
+  QString FServer;
+  int FPort = 0;
+  QString FDatabase;
+  QString FUsername;
+  QString FPassword;
+  QString FDriver;
+  QString FDriverOptions;
+  int FLoginTimeout = DefaultLoginTimeout;
+  TNameValueList FSpecificOptions;
+  void* FHandle = nullptr;  // SQLHDBC while connected
+  bool FInTransaction = false;
+  std::vector<TUniStatementUser*> FStatementUsers;  // not owned
+};
+
+// Something that holds ODBC statement handles of a connection (queries, scripts, metadata).
+class TUniStatementUser {
+ public:
+  virtual ~TUniStatementUser() = default;
+  // The connection is closing: free the statement handles now.
+  virtual void ReleaseStatement() = 0;
+  // The connection is being released: forget it.
+  virtual void ConnectionReleased() = 0;
 };

@@ -1,18 +1,41 @@
 #pragma once
-// A provider of the access layer: the part that knows how to reach one database kind. Logons
-// create the provider of their kind by its registered class name, so a kind is usable only when
-// its provider is registered.
+// A provider of the access layer: the part that knows how to reach one database kind through
+// its ODBC driver (default driver name, connection string, dialect details the layer needs).
+// Logons create the provider of their kind by its registered class name, so a kind is usable
+// only when its provider is registered; connections find the provider of their provider name
+// with ForName.
 
 #include <QString>
 
 #include "platform/UObject.h"
 
+class TConnection;
+
 class TUniProvider : public TObject {
  public:
   explicit TUniProvider(TObject* owner) : FOwner(owner) {}
   TObject* Owner() const { return FOwner; }
+
   // The provider name connections of this kind carry ("SQL Server").
   virtual QString ProviderName() const = 0;
+  // The driver name registered with unixODBC on Debian ("FreeTDS").
+  virtual QString DefaultDriver() const = 0;
+  // The full connection string for the connection's settings; the password is replaced by
+  // passwordText (the real one for connecting, "***" for messages).
+  virtual QString ConnectionString(const TConnection& connection, const QString& passwordText) const = 0;
+  // Square brackets quote names in this dialect (they do not elsewhere, where "[" may start an
+  // array subscript holding parameters).
+  virtual bool BracketsQuoteNames() const { return false; }
+  // Lines holding only GO separate batches in scripts.
+  virtual bool UsesGoSeparator() const { return false; }
+
+  // The layer's provider for a provider name (letter case ignored); throws EDatabaseError
+  // "Unknown provider: <name>" for any other.
+  static const TUniProvider& ForName(const QString& providerName);
+
+  // One "key=value;" attribute of a connection string; values holding ";", "{", "}" or
+  // surrounding blanks are put between braces with "}" doubled.
+  static QString Attribute(const QString& key, const QString& value);
 
  private:
   TObject* FOwner;  // not owned

@@ -1,0 +1,15 @@
+#include "access/PostgreSQLUniProvider.h"
+
+#include "access/UConnection.h"
+
+QString TPostgreSQLUniProvider::ConnectionString(const TConnection& connection, const QString& passwordText) const {
+  const QString driver = connection.Driver().isEmpty() ? DefaultDriver() : connection.Driver();
+  const int port = connection.Port() > 0 ? connection.Port() : DefaultPort;
+  return Attribute(QStringLiteral("Driver"), driver) + Attribute(QStringLiteral("Server"), connection.Server()) +
+         Attribute(QStringLiteral("Port"), QString::number(port)) +
+         Attribute(QStringLiteral("Database"), connection.Database()) +
+         Attribute(QStringLiteral("UID"), connection.Username()) + Attribute(QStringLiteral("PWD"), passwordText) +
+         // Debian registers the driver with CommLog=1, which leaves a log file in /tmp for every
+         // process; booleans come back as text unless BoolsAsChar is off.
+         QStringLiteral("CommLog=0;Debug=0;BoolsAsChar=0;") + connection.DriverOptions();
+}

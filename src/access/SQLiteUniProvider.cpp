@@ -1,0 +1,11 @@
+#include "access/SQLiteUniProvider.h"
+
+#include "access/UConnection.h"
+
+QString TSQLiteUniProvider::ConnectionString(const TConnection& connection, const QString&) const {
+  const QString driver = connection.Driver().isEmpty() ? DefaultDriver() : connection.Driver();
+  // Timeout is how long (milliseconds) a statement waits for a file another process has locked.
+  return Attribute(QStringLiteral("Driver"), driver) + Attribute(QStringLiteral("Database"), connection.Database()) +
+         Attribute(QStringLiteral("Timeout"), QString::number(connection.LoginTimeout() * 1000)) +
+         connection.DriverOptions();
+}

@@ -1,0 +1,242 @@
+#include "access/UOdbcSupport.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <type_traits>
+
+#include "access/UConnection.h"
+#include "access/UUniDataSet.h"
+
+// QString's UTF-16 code units are handed to the wide ODBC calls as they are.
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC must use 16-bit SQLWCHAR");
+
+namespace Odbc {
+
+namespace {
+
+// SQL Server's own type codes, reported by FreeTDS and the Microsoft driver.
+constexpr int SqlSsTime2 = -154;
+constexpr int SqlSsTimestampOffset = -155;
+constexpr int SqlSsXml = -152;
+constexpr int SqlSsVariant = -150;
+
+// Text and binary values are read in pieces of this many bytes.
+constexpr SQLLEN ChunkBytes = 16384;
+
+QString FromWide(const SQLWCHAR* text, SQLLEN bytes) {
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), bytes / static_cast<SQLLEN>(sizeof(SQLWCHAR)));
+}
+
+// Reads a text or binary column piece by piece; null QVariant for NULL.
+QVariant ReadLong(SQLHSTMT statement, SQLUSMALLINT column, bool binary) {
+  const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_WCHAR;
+  // Wide texts end every piece with a NUL character that is not part of the data.
+  const SQLLEN terminator = binary ? 0 : static_cast<SQLLEN>(sizeof(SQLWCHAR));
+  QByteArray data;
+  QByteArray piece(ChunkBytes, Qt::Uninitialized);
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN result = SQLGetData(statement, column, cType, piece.data(), ChunkBytes, &indicator);
+    if (result == SQL_NO_DATA) break;
+    Check(result, SQL_HANDLE_STMT, statement, QStringLiteral("SQLGetData"));
+    if (indicator == SQL_NULL_DATA) return QVariant();
+    SQLLEN got = ChunkBytes - terminator;
+    if (result == SQL_SUCCESS && indicator != SQL_NO_TOTAL && indicator < got) got = indicator;
+    data.append(piece.constData(), got);
+    if (result == SQL_SUCCESS) break;  // SQL_SUCCESS_WITH_INFO: truncated, more to come
+  }
+  if (binary) return data;
+  return FromWide(reinterpret_cast<const SQLWCHAR*>(data.constData()), data.size());
+}
+
+template <class T>
+bool ReadFixed(SQLHSTMT statement, SQLUSMALLINT column, SQLSMALLINT cType, T* value) {
+  SQLLEN indicator = 0;
+  Check(SQLGetData(statement, column, cType, value, sizeof(T), &indicator), SQL_HANDLE_STMT, statement,
+        QStringLiteral("SQLGetData"));
+  return indicator != SQL_NULL_DATA;
+}
+
+QVariant ReadValue(SQLHSTMT statement, SQLUSMALLINT column, const TField& field) {
+  switch (field.SqlType) {
+    case SQL_BIT: {
+      unsigned char value = 0;
+      return ReadFixed(statement, column, SQL_C_BIT, &value) ? QVariant(value != 0) : QVariant();
+    }
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT: {
+      qint64 value = 0;
+      return ReadFixed(statement, column, SQL_C_SBIGINT, &value) ? QVariant(value) : QVariant();
+    }
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: {
+      double value = 0;
+      return ReadFixed(statement, column, SQL_C_DOUBLE, &value) ? QVariant(value) : QVariant();
+    }
+    case SQL_TYPE_DATE: {
+      SQL_DATE_STRUCT value{};
+      return ReadFixed(statement, column, SQL_C_TYPE_DATE, &value) ? QVariant(QDate(value.year, value.month, value.day))
+                                                                   : QVariant();
+    }
+    case SQL_TYPE_TIME: {
+      SQL_TIME_STRUCT value{};
+      return ReadFixed(statement, column, SQL_C_TYPE_TIME, &value)
+                 ? QVariant(QTime(value.hour, value.minute, value.second))
+                 : QVariant();
+    }
+    case SQL_TYPE_TIMESTAMP: {
+      SQL_TIMESTAMP_STRUCT value{};
+      if (!ReadFixed(statement, column, SQL_C_TYPE_TIMESTAMP, &value)) return QVariant();
+      const QTime time(value.hour, value.minute, value.second, static_cast<int>(value.fraction / 1000000));
+      return QDateTime(QDate(value.year, value.month, value.day), time);
+    }
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+      return ReadLong(statement, column, true);
+    default:
+      // Texts, decimals (read as digits so that no precision is lost), GUIDs, times with
+      // fractions or offsets, and every type the layer does not know.
+      return ReadLong(statement, column, false);
+  }
+}
+
+}  // namespace
+
+void* Environment() {
+  static SQLHENV environment = [] {
+    SQLHENV handle = SQL_NULL_HENV;
+    if (!Succeeded(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle)))
+      throw EDatabaseError(QStringLiteral("Cannot allocate the ODBC environment"));
+    const SQLRETURN result =
+        SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    if (!Succeeded(result)) {
+      const QString message = Diagnostics(SQL_HANDLE_ENV, handle);
+      SQLFreeHandle(SQL_HANDLE_ENV, handle);
+      throw EDatabaseError(message.isEmpty() ? QStringLiteral("Cannot ask for ODBC 3 behaviour") : message);
+    }
+    return handle;
+  }();
+  // Kept for the life of the process: connections may still be released during static
+  // destruction, after which freeing the environment would fail anyway.
+  return environment;
+}
+
+bool Succeeded(short result) { return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO; }
+
+QString Diagnostics(short handleType, void* handle) {
+  QStringList messages;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER nativeError = 0;
+    SQLWCHAR text[2048] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN result =
+        SQLGetDiagRecW(handleType, handle, record, state, &nativeError, text, sizeof(text) / sizeof(text[0]), &length);
+    if (!Succeeded(result)) break;
+    // psqlODBC puts line breaks between the server's message and its own.
+    const QString message =
+        FromWide(text, std::min<SQLLEN>(length, 2047) * sizeof(SQLWCHAR)).split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified();
+    if (!message.isEmpty() && !messages.contains(message)) messages.append(message);
+  }
+  return messages.join(QStringLiteral("; "));
+}
+
+void Check(short result, short handleType, void* handle, const QString& action) {
+  if (Succeeded(result) || result == SQL_NO_DATA) return;
+  const QString message = Diagnostics(handleType, handle);
+  throw EDatabaseError(message.isEmpty() ? action + QStringLiteral(" failed") : message);
+}
+
+void* AllocateStatement(void* connectionHandle) {
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  Check(SQLAllocHandle(SQL_HANDLE_STMT, connectionHandle, &statement), SQL_HANDLE_DBC, connectionHandle,
+        QStringLiteral("SQLAllocHandle"));
+  return statement;
+}
+
+void FreeStatement(void* statementHandle) {
+  if (statementHandle) SQLFreeHandle(SQL_HANDLE_STMT, statementHandle);
+}
+
+TFieldType FieldTypeOfSqlType(int sqlType) {
+  switch (sqlType) {
+    case SQL_CHAR: return ftFixedChar;
+    case SQL_VARCHAR: return ftString;
+    case SQL_LONGVARCHAR: return ftMemo;
+    case SQL_WCHAR: return ftFixedWideChar;
+    case SQL_WVARCHAR: return ftWideString;
+    case SQL_WLONGVARCHAR: return ftWideMemo;
+    case SqlSsXml: return ftWideMemo;
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: return ftBCD;
+    case SQL_TINYINT:
+    case SQL_SMALLINT: return ftSmallint;
+    case SQL_INTEGER: return ftInteger;
+    case SQL_BIGINT: return ftLargeint;
+    case SQL_BIT: return ftBoolean;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE: return ftFloat;
+    case SQL_TYPE_DATE: return ftDate;
+    case SQL_TYPE_TIME:
+    case SqlSsTime2: return ftTime;
+    case SQL_TYPE_TIMESTAMP: return ftDateTime;
+    case SqlSsTimestampOffset: return ftTimeStampOffset;
+    case SQL_BINARY: return ftBytes;
+    case SQL_VARBINARY: return ftVarBytes;
+    case SQL_LONGVARBINARY: return ftBlob;
+    case SQL_GUID: return ftGuid;
+    case SqlSsVariant: return ftVariant;
+    default: return ftUnknown;
+  }
+}
+
+void DescribeColumns(void* statementHandle, std::vector<TField>& fields) {
+  fields.clear();
+  SQLSMALLINT count = 0;
+  Check(SQLNumResultCols(statementHandle, &count), SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLNumResultCols"));
+  fields.resize(count);
+  for (SQLUSMALLINT column = 1; column <= count; ++column) {
+    SQLWCHAR name[512] = {};
+    SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = SQL_NULLABLE_UNKNOWN;
+    SQLULEN size = 0;
+    Check(SQLDescribeColW(statementHandle, column, name, sizeof(name) / sizeof(name[0]), &nameLength, &sqlType, &size,
+                          &scale, &nullable),
+          SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLDescribeCol"));
+    TField& field = fields[column - 1];
+    field.Name = FromWide(name, std::min<SQLLEN>(nameLength, 511) * sizeof(SQLWCHAR));
+    field.SqlType = sqlType;
+    field.DataType = FieldTypeOfSqlType(sqlType);
+    field.Size = static_cast<qint64>(size);
+    field.Scale = scale;
+    field.Nullable = nullable != SQL_NO_NULLS;
+  }
+}
+
+bool FetchRow(void* statementHandle, std::vector<TField>& fields) {
+  const SQLRETURN result = SQLFetch(statementHandle);
+  if (result == SQL_NO_DATA) return false;
+  Check(result, SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLFetch"));
+  // Drivers hand out columns in ascending order only (SQLGetData without SQL_GD_ANY_ORDER).
+  for (size_t index = 0; index < fields.size(); ++index)
+    fields[index].Value = ReadValue(statementHandle, static_cast<SQLUSMALLINT>(index + 1), fields[index]);
+  return true;
+}
+
+void DrainResults(void* statementHandle) {
+  for (;;) {
+    const SQLRETURN result = SQLMoreResults(statementHandle);
+    if (result == SQL_NO_DATA) return;
+    Check(result, SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLMoreResults"));
+  }
+}
+
+}  // namespace Odbc

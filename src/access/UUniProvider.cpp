@@ -1,0 +1,25 @@
+#include "access/UUniProvider.h"
+
+#include "access/PostgreSQLUniProvider.h"
+#include "access/SQLServerUniProvider.h"
+#include "access/SQLiteUniProvider.h"
+#include "access/UConnection.h"
+
+const TUniProvider& TUniProvider::ForName(const QString& providerName) {
+  static const TSQLServerUniProvider sqlServer(nullptr);
+  static const TPostgreSQLUniProvider postgres(nullptr);
+  static const TSQLiteUniProvider sqlite(nullptr);
+  for (const TUniProvider* provider : std::initializer_list<const TUniProvider*>{&sqlServer, &postgres, &sqlite}) {
+    if (provider->ProviderName().compare(providerName, Qt::CaseInsensitive) == 0) return *provider;
+  }
+  throw EDatabaseError(QStringLiteral("Unknown provider: ") + providerName);
+}
+
+QString TUniProvider::Attribute(const QString& key, const QString& value) {
+  const bool needsBraces = value.contains(u';') || value.contains(u'{') || value.contains(u'}') ||
+                           value != value.trimmed();
+  if (!needsBraces) return key + u'=' + value + u';';
+  QString escaped = value;
+  escaped.replace(QStringLiteral("}"), QStringLiteral("}}"));
+  return key + QStringLiteral("={") + escaped + QStringLiteral("};");
+}
