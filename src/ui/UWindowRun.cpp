@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/UJsonToDB.h"
+#include "engine/UIterativeConverter.h"
 #include "platform/UException.h"
 #include "ui/UMainForm.h"
 
@@ -73,6 +74,8 @@ std::unique_ptr<QCoreApplication> CreateWindowApplication(int& argc, char** argv
   auto application = std::make_unique<TGuardedApplication>(argc, argv);
   TApp::SetErrorReporter(ShowErrorReport);
   TJsonToDB::SetWindowRunner(RunMainWindow);
+  // Runs happen on this thread: between records the window repaints and takes a Stop command.
+  TIterativeConverter::SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
   return application;
 }
 

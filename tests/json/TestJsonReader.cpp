@@ -294,8 +294,8 @@ TEST_F(JsonReaderTest, WholeDocumentsGetASecondMendedAttempt) {
     const QString fileName = Write(c.Name, c.Content);
     Log.Texts.clear();
     const auto reader = OpenReader(fileName, c.Rows.isEmpty() ? "[]" : "{}|rows");
-    if (!c.Rows.isEmpty()) EXPECT_EQ(Rows(*reader), c.Rows);
-    else EXPECT_EQ(Rows(*reader), (QStringList{"5", "6"}));
+    const QStringList expected = c.Rows.isEmpty() ? QStringList{"5", "6"} : c.Rows;
+    EXPECT_EQ(Rows(*reader), expected);
     EXPECT_TRUE(std::any_of(Log.Texts.begin(), Log.Texts.end(),
                             [](const QString& text) { return text.startsWith("[debug]\tParseFile Exception: "); }));
   }
