@@ -1,15 +1,10 @@
 #include "json/UJsonFormatDetector.h"
 
 #include "json/UBlockTextReader.h"
+#include "platform/UStringUtils.h"
 #include "json/UJsonObjectReader.h"
 
 namespace {
-
-QString RightTrimmed(const QString& line) {
-  qsizetype end = line.size();
-  while (end > 0 && line.at(end - 1).isSpace()) --end;
-  return line.left(end);
-}
 
 // Closes the detector's file however the test ends.
 struct TCloseOnExit {
@@ -52,7 +47,7 @@ bool TJsonFormatDetector::IsMultipleLineFormat(const QString& fileName) {
   TCloseOnExit closer{*FReader};
   int counted = 0;
   while (counted < 100 && FReader->HasMoreLines()) {
-    const QString line = RightTrimmed(FReader->ReadLine());
+    const QString line = TrimRight(FReader->ReadLine());
     if (IsCommentLine(line)) continue;
     if (counted == 0 && line != u"{") return false;
     if (counted > 0 && (line == u"}" || line == u"},")) {
@@ -60,7 +55,7 @@ bool TJsonFormatDetector::IsMultipleLineFormat(const QString& fileName) {
         const QString next = FReader->ReadLine();
         const QString trimmed = next.trimmed();
         if (trimmed.isEmpty() || IsCommentLine(trimmed)) continue;
-        if (RightTrimmed(next) == u"{") return true;
+        if (TrimRight(next) == u"{") return true;
         break;
       }
     }

@@ -15,12 +15,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-QString RightTrimmed(const QString& line) {
-  qsizetype end = line.size();
-  while (end > 0 && line.at(end - 1).isSpace()) --end;
-  return line.left(end);
-}
-
 std::unique_ptr<TBlockTextReader> OpenBlockReader(const QString& fileName) {
   auto reader = std::make_unique<TBlockTextReader>();
   reader->Open(fileName);
@@ -166,7 +160,7 @@ void TMultipleLineJsonObjectReader::Next() {
     FPendingLine.clear();
   }
   while (FReader->HasMoreLines()) {
-    const QString line = RightTrimmed(FReader->ReadLine());
+    const QString line = TrimRight(FReader->ReadLine());
     // Comment and blank lines before the first record's "{" are not part of it: the layout
     // detection skipped them, and a "#" line would make the record unparsable.
     if (FRecordText.isEmpty() && (line.trimmed().isEmpty() || IsCommentLine(line.trimmed()))) continue;
@@ -178,7 +172,7 @@ void TMultipleLineJsonObjectReader::Next() {
       const QString candidate = FReader->ReadLine();
       const QString trimmed = candidate.trimmed();
       if (trimmed.isEmpty() || IsCommentLine(trimmed)) continue;
-      lookAhead = RightTrimmed(candidate);
+      lookAhead = TrimRight(candidate);
       break;
     }
     if (lookAhead == u"{") {

@@ -21,6 +21,12 @@ QString TextAfterLast(const QString& text, QChar ch) {
   return at < 0 ? text : text.mid(at + 1);
 }
 
+QString TrimRight(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1).isSpace()) --end;
+  return text.left(end);
+}
+
 QString RemoveTrailingChar(const QString& text, QChar ch) {
   return text.endsWith(ch) ? text.chopped(1) : text;
 }

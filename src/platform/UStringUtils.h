@@ -15,6 +15,9 @@ QString TextBefore(const QString& text, const QString& separator);
 // The text after the last occurrence of ch; the whole text when ch does not occur.
 QString TextAfterLast(const QString& text, QChar ch);
 
+// The text without white space at its end (indentation kept).
+QString TrimRight(const QString& text);
+
 // Removes one trailing ch when the text ends with it.
 QString RemoveTrailingChar(const QString& text, QChar ch);
 
