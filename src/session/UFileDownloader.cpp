@@ -33,6 +33,7 @@ void TFileDownloader::Download(const QString& url, const QString& fileName) {
   QString writeError;
   // Written as it arrives, so a large file never sits whole in memory.
   const auto writeAvailable = [&] {
+    if (!reply->isOpen()) return;
     const QByteArray data = reply->readAll();
     if (writeError.isEmpty() && file.write(data) != data.size()) {
       writeError = file.errorString();
@@ -45,7 +46,11 @@ void TFileDownloader::Download(const QString& url, const QString& fileName) {
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
   writeAvailable();
   const QNetworkReply::NetworkError error = reply->error();
-  const QString message = reply->errorString();
+  QString message = reply->errorString();
+  // Qt reports its own transfer time-out as a cancelled operation, which names no cause.
+  if (error == QNetworkReply::OperationCanceledError && writeError.isEmpty())
+    message = QStringLiteral("Transfer timed out: nothing received for %1 ms").arg(TransferTimeoutMs);
+  if (!message.contains(url)) message += QStringLiteral(" (") + url + u')';
   reply->deleteLater();
 
   if (!writeError.isEmpty()) {

@@ -12,8 +12,10 @@ class TFileDownloader {
  public:
   static inline int TransferTimeoutMs = 60000;
 
-  // Throws Exception with the transfer's message (for example "Error transferring
-  // http://host/a.json - server replied: Not Found"), or "Can not create file \"<file>\": <system
-  // error>" when the target cannot be written. The target's folder is created when missing.
+  // Throws Exception with the transfer's message, which names the URL ("Error transferring
+  // http://host/a.json - server replied: Not Found", "Connection closed (http://host/a.json)",
+  // "Transfer timed out: nothing received for 60000 ms (http://host/a.json)"), or "Can not create
+  // file \"<file>\": <system error>" when the target cannot be written. The target's folder is
+  // created when missing.
   static void Download(const QString& url, const QString& fileName);
 };
