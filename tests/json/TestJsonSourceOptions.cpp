@@ -279,6 +279,25 @@ TEST_F(JsonSourceOptionsTest, TheConversionReadsTheSourceDirectlyOnlyWhenEveryCo
   EXPECT_TRUE(kept.SelectedIndexes.isEmpty());
 }
 
+TEST_F(JsonSourceOptionsTest, GarbageDataItemsAndSubLevelsGiveAnErrorOrRowsNeverACrash) {
+  const char* lines[] = {
+      "DataItem={}|data|orders^x\n", "DataItem={}|nope|deeper^0\n", "DataItem=^^^|||\n", "DataItem=[]^99\n",
+      "Sublevel=-5\n",  "Sublevel=0\n", "Sublevel=2147483647\n", "Columns=-2147483648|2147483647\n",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    TJsonSourceOptions options;
+    Write("g.jif", "[Load]\nSourceFile=" + Write("orders.json", OrdersJson).toUtf8() + "\n" + line);
+    try {
+      options.LoadFromFile(Folder + "/g.jif", "Load");
+      options.PrepareConvert();
+      Rows(options.DataReader());
+    } catch (const Exception&) {
+    }
+    options.SaveToFile(Folder + "/g.jif", "Load");
+  }
+}
+
 TEST_F(JsonSourceOptionsTest, ColumnSelectionOperations) {
   TJsonSourceOptions options;
   options.AddSelectedColumn(4, "e");

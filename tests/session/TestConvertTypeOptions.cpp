@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "app/URttiUtil.h"
+#include "json/UJsonSourceOptions.h"
 #include "platform/UIniFile.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
 #include "session/UConvertTypeOptions.h"
 
 TEST(ConvertTypeOptions, ConvertKindIsTheFirstMarkerInFixedOrderInAnyCase) {
@@ -87,4 +91,21 @@ TEST(ConvertTypeOptions, TypesShapesAndTexts) {
   EXPECT_EQ(TConvertTypeOptions::SetItemsWord("MongoCollectionSet"), "collections");
   EXPECT_EQ(TConvertTypeOptions::SetItemsWord("JsonSet"), "files");
   EXPECT_EQ(single->GetDescription(), "DataConvertModel class TConvertTypeOptions");
+}
+
+TEST(ConvertTypeOptions, OptionClassesCanBeCreatedByName) {
+  TRttiUtil::Reset();
+  TRttiUtil::RegisterClass<TConvertTypeOptions>("UConvertTypeOptions.TConvertTypeOptions");
+  TRttiUtil::RegisterClass<TJsonSourceOptions>("UJsonSourceOptions.TJsonSourceOptions");
+  TRttiUtil::RegisterClass<TConvertRowsSelectOptions>("UConvertRowsSelectOptions.TConvertRowsSelectOptions");
+  TRttiUtil::RegisterClass<TConvertMiscOptions>("UConvertMiscOptions.TConvertMiscOptions");
+  for (const char* name : {"UConvertTypeOptions.TConvertTypeOptions", "UJsonSourceOptions.TJsonSourceOptions",
+                           "UConvertRowsSelectOptions.TConvertRowsSelectOptions", "UConvertMiscOptions.TConvertMiscOptions"}) {
+    const auto model = TRttiUtil::CreateObjectAs<TDataConvertModel>(name);
+    EXPECT_TRUE(model->GetDescription().startsWith("DataConvertModel class T")) << name;
+  }
+  const auto source = TRttiUtil::CreateObjectAs<TSourceOptions>("UJsonSourceOptions.TJsonSourceOptions");
+  EXPECT_EQ(source->SetType, "SetType1To1");
+  EXPECT_EQ(TRttiUtil::CreateObjectAs<TConvertMiscOptions>("UConvertMiscOptions.TConvertMiscOptions")->ErrorsToAllow, 50);
+  TRttiUtil::Reset();
 }
