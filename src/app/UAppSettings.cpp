@@ -28,6 +28,25 @@ bool ReadShowLaunch() {
   return !(isNumber && notShow != 0);
 }
 
+// An empty value keeps the default: an empty passphrase or driver name is a slip, not a choice.
+void ReadNonEmpty(const TIniFile& ini, const QString& section, const QString& key, QString& value) {
+  const QString text = ini.ReadString(section, key);
+  if (!text.isEmpty()) value = text;
+}
+
+void ReadDatabaseSettings(const TIniFile& ini, TAppSettings& settings) {
+  const QString odbc = QStringLiteral("ODBC");
+  ReadNonEmpty(ini, QStringLiteral("Security"), QStringLiteral("Passphrase"), settings.PasswordPassphrase);
+  ReadNonEmpty(ini, odbc, QStringLiteral("MsSqlDriver"), settings.MsSqlDriver);
+  ReadNonEmpty(ini, odbc, QStringLiteral("PostgresDriver"), settings.PostgresDriver);
+  ReadNonEmpty(ini, odbc, QStringLiteral("SqliteDriver"), settings.SqliteDriver);
+  settings.MsSqlDriverOptions = ini.ReadString(odbc, QStringLiteral("MsSqlDriverOptions"));
+  settings.PostgresDriverOptions = ini.ReadString(odbc, QStringLiteral("PostgresDriverOptions"));
+  settings.SqliteDriverOptions = ini.ReadString(odbc, QStringLiteral("SqliteDriverOptions"));
+  const int timeout = ini.ReadInteger(odbc, QStringLiteral("LoginTimeout"), TAppSettings::DefaultLoginTimeout);
+  settings.LoginTimeout = timeout >= 1 && timeout <= 600 ? timeout : TAppSettings::DefaultLoginTimeout;
+}
+
 }  // namespace
 
 TAppSettings& TAppSettings::Current() {
@@ -45,6 +64,7 @@ void TAppSettings::Load() {
     settings.DefaultFieldType = ini.ReadString(QStringLiteral("DBImport"), QStringLiteral("DefaultFieldType"));
     settings.ReadBuffer = ReadBufferOf(ini);
     settings.AnsiCodePage = ini.ReadString(QStringLiteral("Encoding"), QStringLiteral("AnsiCodePage"));
+    ReadDatabaseSettings(ini, settings);
     TTextCodec::SetAnsiCodePage(settings.AnsiCodePage);
   } catch (const Exception& error) {
     TLog::GetLogger().Error(QStringLiteral("config.ini: ") + error.Message());

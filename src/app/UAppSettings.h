@@ -7,17 +7,37 @@
 //                                                     it reads 50, [Unload] ReadBuffer is used instead
 //   config.ini [Encoding] AnsiCodePage      text  ""  legacy code page of files without byte order
 //                                                     mark that are not UTF-8; empty: the locale's
+//   config.ini [Security] Passphrase        text  "Vh#42"  passphrase of stored passwords; changing
+//                                                     it makes passwords stored before unreadable
+//   config.ini [ODBC] MsSqlDriver           text  "FreeTDS"  ODBC driver of SQL Server logons (for
+//                                                     example "ODBC Driver 18 for SQL Server")
+//   config.ini [ODBC] PostgresDriver        text  "PostgreSQL Unicode"  ODBC driver of PostgreSQL
+//   config.ini [ODBC] SqliteDriver          text  "SQLite3"  ODBC driver of SQLite files
+//   config.ini [ODBC] MsSqlDriverOptions,   text  ""  further "key=value;" attributes of the
+//              PostgresDriverOptions,                 connection strings of that kind
+//              SqliteDriverOptions
+//   config.ini [ODBC] LoginTimeout          int   15  seconds a logon waits for the server (1..600)
 //   registry  NotShowLaunch                 text  ""  "-1": do not show the start dialog
 
 #include <QString>
 
 struct TAppSettings {
   static constexpr int DefaultReadBuffer = 50;
+  static constexpr int DefaultLoginTimeout = 15;
+  static QString DefaultPasswordPassphrase() { return QStringLiteral("Vh#42"); }
 
   QString DefaultFieldType;
   int ReadBuffer = DefaultReadBuffer;
   QString AnsiCodePage;
   bool ShowLaunch = true;
+  QString PasswordPassphrase = DefaultPasswordPassphrase();
+  QString MsSqlDriver = QStringLiteral("FreeTDS");
+  QString PostgresDriver = QStringLiteral("PostgreSQL Unicode");
+  QString SqliteDriver = QStringLiteral("SQLite3");
+  QString MsSqlDriverOptions;
+  QString PostgresDriverOptions;
+  QString SqliteDriverOptions;
+  int LoginTimeout = DefaultLoginTimeout;
 
   static TAppSettings& Current();
   static QString ProductName() { return QStringLiteral("Quillmarrow"); }

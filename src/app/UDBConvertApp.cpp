@@ -11,15 +11,10 @@
 
 namespace {
 
-// A kind is usable once its provider and its catalogue reader are built in; the application
-// starts without the factory of a kind that is not.
-bool IsDBKindAvailable(const QString& kind) {
-  return TRttiUtil::IsRegistered(ProviderClassNameOfKind(kind)) &&
-         TRttiUtil::IsRegistered(KindQualifiedName(kind, QStringLiteral("DBDictionary")));
-}
-
+// A conversion without a database on one side ("Json" as the source) has no factory there.
+// Creating a factory never connects.
 std::unique_ptr<TDBObjectFactory> CreateFactoryFor(const QString& kind) {
-  if (kind.isEmpty() || !IsDBKindAvailable(kind)) return nullptr;
+  if (kind.isEmpty()) return nullptr;
   return std::make_unique<TDBObjectFactory>(kind);
 }
 

@@ -74,8 +74,21 @@ std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TConnection
 }
 
 std::unique_ptr<TConnection> TDBObjectFactory::CreateConnection(const QString& kind) {
-  auto connection = std::make_unique<TConnection>(ProviderNameOfKind(DBKindOfProvider(kind)));
+  const QString dbKind = DBKindOfProvider(kind);
+  auto connection = std::make_unique<TConnection>(ProviderNameOfKind(dbKind));
   connection->SetLoginPrompt(false);
+  const TAppSettings& settings = TAppSettings::Current();
+  connection->SetLoginTimeout(settings.LoginTimeout);
+  if (dbKind == QStringLiteral("MsSql")) {
+    connection->SetDriver(settings.MsSqlDriver);
+    connection->SetDriverOptions(settings.MsSqlDriverOptions);
+  } else if (dbKind == QStringLiteral("Postgres")) {
+    connection->SetDriver(settings.PostgresDriver);
+    connection->SetDriverOptions(settings.PostgresDriverOptions);
+  } else if (dbKind == QStringLiteral("Sqlite")) {
+    connection->SetDriver(settings.SqliteDriver);
+    connection->SetDriverOptions(settings.SqliteDriverOptions);
+  }
   return connection;
 }
 

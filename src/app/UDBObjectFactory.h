@@ -51,6 +51,8 @@ class TDBObjectFactory {
   // Creators by kind; the caller owns what they return. Each throws the registry's errors.
   static std::unique_ptr<TDBDictionary> CreateDictionary(TConnection* connection);
   static std::unique_ptr<TUniSqlExecutor> CreateSqlExecutor(TConnection* connection);
+  // A closed connection with the login prompt off, the provider name of the kind and the kind's
+  // ODBC driver, driver options and login timeout from config.ini.
   static std::unique_ptr<TConnection> CreateConnection(const QString& kind);
   static std::unique_ptr<TDBHelper> CreateDBHelper(const QString& kind);
   // The logon dialog: a window component, created without owner.

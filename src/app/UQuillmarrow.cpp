@@ -1,7 +1,18 @@
 #include "app/UQuillmarrow.h"
 
+#include "access/PostgreSQLUniProvider.h"
 #include "access/SQLServerUniProvider.h"
+#include "access/SQLiteUniProvider.h"
 #include "app/URttiUtil.h"
+#include "catalogue/UMsSqlDBDictionary.h"
+#include "catalogue/UMsSqlDBHelper.h"
+#include "catalogue/UPostgresDBDictionary.h"
+#include "catalogue/UPostgresDBHelper.h"
+#include "catalogue/USqliteDBDictionary.h"
+#include "catalogue/USqliteDBHelper.h"
+#include "connection/UMsSqlDBLogonOption.h"
+#include "connection/UPostgresDBLogonOption.h"
+#include "connection/USqliteDBLogonOption.h"
 #include "platform/UException.h"
 #include "typing/UMsSqlDateFormatParser.h"
 
@@ -22,5 +33,16 @@ TQuillmarrow* TQuillmarrow::Instance() {
 
 void RegisterProgramClasses() {
   TRttiUtil::RegisterComponent<TSQLServerUniProvider>(QStringLiteral("SQLServerUniProvider.TSQLServerUniProvider"));
+  TRttiUtil::RegisterClass<TMsSqlDBLogonOption>(QStringLiteral("UMsSqlDBLogonOption.TMsSqlDBLogonOption"));
+  TRttiUtil::RegisterClass<TMsSqlDBHelper>(QStringLiteral("UMsSqlDBHelper.TMsSqlDBHelper"));
+  TRttiUtil::RegisterClass<TMsSqlDBDictionary>(QStringLiteral("UMsSqlDBDictionary.TMsSqlDBDictionary"));
   TRttiUtil::RegisterClass<TMsSqlDateFormatParser>(QStringLiteral("UMsSqlDateFormatParser.TMsSqlDateFormatParser"));
+  TRttiUtil::RegisterComponent<TSQLiteUniProvider>(QStringLiteral("SQLiteUniProvider.TSQLiteUniProvider"));
+  TRttiUtil::RegisterClass<TSqliteDBLogonOption>(QStringLiteral("USqliteDBLogonOption.TSqliteDBLogonOption"));
+  TRttiUtil::RegisterClass<TSqliteDBHelper>(QStringLiteral("USqliteDBHelper.TSqliteDBHelper"));
+  TRttiUtil::RegisterClass<TSqliteDBDictionary>(QStringLiteral("USqliteDBDictionary.TSqliteDBDictionary"));
+  TRttiUtil::RegisterComponent<TPostgreSQLUniProvider>(QStringLiteral("PostgreSQLUniProvider.TPostgreSQLUniProvider"));
+  TRttiUtil::RegisterClass<TPostgresDBLogonOption>(QStringLiteral("UPostgresDBLogonOption.TPostgresDBLogonOption"));
+  TRttiUtil::RegisterClass<TPostgresDBHelper>(QStringLiteral("UPostgresDBHelper.TPostgresDBHelper"));
+  TRttiUtil::RegisterClass<TPostgresDBDictionary>(QStringLiteral("UPostgresDBDictionary.TPostgresDBDictionary"));
 }

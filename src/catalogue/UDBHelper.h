@@ -1,7 +1,69 @@
 #pragma once
-// Base of naming, quoting and statement shapes of one database kind. The class of a kind is found by name
-// through the class registry ("U" + kind + role + ".T" + kind + role).
+// The small pieces of SQL dialect the rest of the system must not hard-code: quoting of names and
+// texts, the schema-qualified table name, transactions and commit interval of writes, the
+// statement that proves a connection alive, limiting a query to its first rows, the upsert
+// statement and a few type descriptions. Helpers hold no state; the class of a kind is found by
+// name through the class registry ("U" + kind + "DBHelper.T" + kind + "DBHelper") and owned by
+// whoever asked for it.
 
+#include <QString>
+#include <QStringList>
+
+#include "app/UFieldTypes.h"
 #include "platform/UObject.h"
 
-class TDBHelper : public TObject {};
+class TNameValueList;
+
+class TDBHelper : public TObject {
+ public:
+  // The name quoted for the dialect; the base returns it unchanged.
+  virtual QString QuoteName(const QString& name) const { return name; }
+  // The text with every single quote doubled, ready to stand between single quotes.
+  virtual QString QuoteString(const QString& text) const;
+  virtual bool SupportsTransactions() const { return true; }
+  // Writes commit after this many rows.
+  virtual int CommitRowCount() const { return 1000; }
+  // One statement that inserts the row when no row has the key field's value and updates it
+  // otherwise. values[i] is the text standing for the value of fieldNames[i] (a parameter or a
+  // literal); keyField is one of fieldNames.
+  virtual QString BuildUpsertSql(const QString& schema, const QString& table, const QStringList& values,
+                                 const QStringList& fieldNames, const QString& keyField) const = 0;
+  // The text that puts the date parameter paramName into a statement for a column of the type
+  // typeText; the base: ":" + paramName.
+  virtual QString GetDateParamSql(const QString& paramName, const QString& typeText) const;
+  // The same for large-object columns.
+  virtual QString GetDateParamSql2(const QString& paramName, const QString& typeText) const;
+  // The keyword for "now" in statements; empty when there is none.
+  virtual QString GetCurrentDateKeyword() const { return QString(); }
+  // Whether dates are written through a text-to-date function (else they are parameters).
+  virtual bool UsesStringToDateFunction() const = 0;
+  // Empty text; throws Exception "Class: <class> Should implement GetStringToDateFunction" when
+  // UsesStringToDateFunction is true and the kind did not supply one.
+  virtual QString GetStringToDateFunction(TFieldType type) const;
+  // A cheap statement that proves the connection alive; empty when the kind has none.
+  virtual QString GetTestSql() const { return QString(); }
+  // The statement limited to its first count rows; the base returns it unchanged.
+  virtual QString LimitRows(const QString& sql, int count) const;
+  virtual QString QuoteTableName(const QString& name) const { return QuoteName(name); }
+  virtual QString QuoteFieldName(const QString& name) const { return QuoteName(name); }
+  // The kind's binary and text large-object types, for messages and the create-table dialog.
+  virtual QString GetBlobTypesText() const { return QStringLiteral("BLOB"); }
+  virtual QString GetClobTypesText() const { return QStringLiteral("CLOB"); }
+  // Adjusts a list of column name = column type before a table is created; the base keeps it.
+  virtual void AdjustFieldTypes(TNameValueList&) const {}
+
+  // QuoteName(trimmed table), preceded by QuoteName(trimmed schema) + "." when the trimmed
+  // schema is not empty.
+  QString GetQualifiedName(const QString& schema, const QString& table) const;
+  // QuoteName of every name, joined by "," without blanks.
+  QString JoinQuotedNames(const QStringList& names) const;
+
+ protected:
+  // The standard form of quoting: the name between double quotes, inner double quotes doubled.
+  static QString DoubleQuoteName(const QString& name);
+  // "insert into T (cols) values (vals) on conflict (K) do update set col=excluded.col,..."
+  // (every field but the key; "do nothing" when the key is the only field). The key column
+  // must be the primary key or carry a unique index; the server refuses the statement otherwise.
+  QString BuildOnConflictUpsertSql(const QString& schema, const QString& table, const QStringList& values,
+                                   const QStringList& fieldNames, const QString& keyField) const;
+};

@@ -8,7 +8,10 @@
 #include "app/UDBObjectFactory.h"
 #include "app/UQuillmarrow.h"
 #include "app/URttiUtil.h"
-#include "catalogue/UDBDictionary.h"
+#include "access/UConnection.h"
+#include "catalogue/UMsSqlDBDictionary.h"
+#include "catalogue/UMsSqlDBHelper.h"
+#include "connection/UMsSqlDBLogonOption.h"
 #include "platform/URegionalSettings.h"
 
 namespace {
@@ -19,9 +22,7 @@ class TRecordingAppender : public TLogAppender {
   QStringList Texts;
 };
 
-class TMsSqlDBDictionary : public TDBDictionary {};
-
-class TBrokenDictionary : public TDBDictionary {
+class TBrokenDictionary : public TMsSqlDBDictionary {
  public:
   TBrokenDictionary() { throw Exception("catalogue unavailable"); }
 };
@@ -103,18 +104,23 @@ TEST_F(AppTest, AppNameDropsOnlyTheFirstLowerCaseExe) {
   }
 }
 
-TEST_F(AppTest, WithTheDestinationKindRegisteredTheFactoryIsBoundToItsConnection) {
-  TRttiUtil::RegisterClass<TMsSqlDBDictionary>("UMsSqlDBDictionary.TMsSqlDBDictionary");
+TEST_F(AppTest, TheDestinationFactoryIsMadeAtStartAndBoundToItsConnectionWithoutConnecting) {
   TApp::SetProcessArguments({"quillmarrow", "x=1"});
   TQuillmarrow* app = TQuillmarrow::Instance();
   ASSERT_NE(app->DestDBObjectFactory(), nullptr);
+  EXPECT_NE(dynamic_cast<TMsSqlDBDictionary*>(app->DestDBObjectFactory()->GetDictionary()), nullptr);
   EXPECT_EQ(app->DestDBConvertObjectFactory()->Connection(), app->DestDBObjectFactory()->GetConnection());
   EXPECT_EQ(app->DestDBConvertObjectFactory()->GetDBType(), "MsSql");
+  EXPECT_FALSE(app->DestDBObjectFactory()->GetConnection()->IsConnected());
   EXPECT_EQ(app->SourceDBObjectFactory(), nullptr);
   EXPECT_EQ(app->GetDestDBInfo(), "");  // the connection is closed
 }
 
 TEST_F(AppTest, AFailedCreationIsReportedAndLeavesNoObject) {
+  TRttiUtil::Reset();
+  TRttiUtil::RegisterComponent<TSQLServerUniProvider>("SQLServerUniProvider.TSQLServerUniProvider");
+  TRttiUtil::RegisterClass<TMsSqlDBLogonOption>("UMsSqlDBLogonOption.TMsSqlDBLogonOption");
+  TRttiUtil::RegisterClass<TMsSqlDBHelper>("UMsSqlDBHelper.TMsSqlDBHelper");
   TRttiUtil::RegisterClass<TBrokenDictionary>("UMsSqlDBDictionary.TMsSqlDBDictionary");
   TApp::SetProcessArguments({"quillmarrow"});
   EXPECT_EQ(TQuillmarrow::Instance(), nullptr);

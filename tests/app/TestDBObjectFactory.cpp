@@ -7,7 +7,9 @@
 #include "app/UDBObjectFactory.h"
 #include "app/ULogger.h"
 #include "app/URttiUtil.h"
-#include "catalogue/UDBDictionary.h"
+#include "catalogue/UMsSqlDBDictionary.h"
+#include "catalogue/UMsSqlDBHelper.h"
+#include "connection/UMsSqlDBLogonOption.h"
 #include "connection/UDBLogon.h"
 #include "connection/UUniSqlExecutor.h"
 #include "engine/UDBReader.h"
@@ -16,7 +18,6 @@
 
 namespace {
 
-class TMsSqlDBDictionary : public TDBDictionary {};
 class TMsSqlWriter : public TDBWriter {};
 class TMsSqlDateFormatParser : public TDateFormatParser {};
 
@@ -25,6 +26,8 @@ class DBObjectFactoryTest : public ::testing::Test {
   void SetUp() override {
     TRttiUtil::Reset();
     TRttiUtil::RegisterComponent<TSQLServerUniProvider>("SQLServerUniProvider.TSQLServerUniProvider");
+    TRttiUtil::RegisterClass<TMsSqlDBLogonOption>("UMsSqlDBLogonOption.TMsSqlDBLogonOption");
+    TRttiUtil::RegisterClass<TMsSqlDBHelper>("UMsSqlDBHelper.TMsSqlDBHelper");
   }
   void TearDown() override {
     TRttiUtil::Reset();

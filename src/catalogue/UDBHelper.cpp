@@ -1,0 +1,55 @@
+#include "catalogue/UDBHelper.h"
+
+#include <typeinfo>
+
+#include "app/URttiUtil.h"
+#include "platform/UException.h"
+
+QString TDBHelper::QuoteString(const QString& text) const {
+  QString quoted = text;
+  return quoted.replace(u'\'', QStringLiteral("''"));
+}
+
+QString TDBHelper::GetDateParamSql(const QString& paramName, const QString&) const { return u':' + paramName; }
+
+QString TDBHelper::GetDateParamSql2(const QString& paramName, const QString& typeText) const {
+  return GetDateParamSql(paramName, typeText);
+}
+
+QString TDBHelper::GetStringToDateFunction(TFieldType) const {
+  if (UsesStringToDateFunction())
+    throw Exception(QStringLiteral("Class: ") + TRttiUtil::ClassName(typeid(*this)) +
+                    QStringLiteral(" Should implement GetStringToDateFunction"));
+  return QString();
+}
+
+QString TDBHelper::LimitRows(const QString& sql, int) const { return sql; }
+
+QString TDBHelper::GetQualifiedName(const QString& schema, const QString& table) const {
+  const QString name = QuoteName(table.trimmed());
+  const QString trimmedSchema = schema.trimmed();
+  return trimmedSchema.isEmpty() ? name : QuoteName(trimmedSchema) + u'.' + name;
+}
+
+QString TDBHelper::JoinQuotedNames(const QStringList& names) const {
+  QStringList quoted;
+  for (const QString& name : names) quoted.append(QuoteName(name));
+  return quoted.join(u',');
+}
+
+QString TDBHelper::DoubleQuoteName(const QString& name) {
+  QString quoted = name;
+  return u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString TDBHelper::BuildOnConflictUpsertSql(const QString& schema, const QString& table, const QStringList& values,
+                                            const QStringList& fieldNames, const QString& keyField) const {
+  QStringList assignments;
+  for (const QString& field : fieldNames)
+    if (field != keyField) assignments.append(QuoteName(field) + QStringLiteral("=excluded.") + QuoteName(field));
+  const QString action = assignments.isEmpty() ? QStringLiteral("do nothing")
+                                               : QStringLiteral("do update set ") + assignments.join(u',');
+  return QStringLiteral("insert into ") + GetQualifiedName(schema, table) + QStringLiteral(" (") +
+         JoinQuotedNames(fieldNames) + QStringLiteral(") values (") + values.join(u',') +
+         QStringLiteral(") on conflict (") + QuoteName(keyField) + QStringLiteral(") ") + action;
+}

@@ -1,0 +1,58 @@
+#include "catalogue/UUniDBDictionary.h"
+
+#include "access/UConnection.h"
+#include "access/UUniMetaData.h"
+#include "access/UUniQuery.h"
+#include "app/UDBObjectFactory.h"
+#include "connection/ULogonOption.h"
+#include "platform/UStringUtils.h"
+
+QString TUniDBDictionary::GetConnectionDescription() const {
+  const auto option = TDBObjectFactory::CreateDBLogonOption(Connection()->ProviderName());
+  return option->GetConnectionDescription(*Connection());
+}
+
+QStringList TUniDBDictionary::ListTables(const QString& schema, const QString& type) {
+  TUniMetaData tables(Connection());
+  tables.SetMetaDataKind(QStringLiteral("Tables"));
+  tables.Restrictions().SetValue(QStringLiteral("TABLE_CATALOG"), Connection()->Database());
+  tables.Restrictions().SetValue(QStringLiteral("TABLE_SCHEMA"), NormalizeName(schema));
+  tables.Restrictions().SetValue(QStringLiteral("TABLE_TYPE"), type);
+  tables.Open();
+  QStringList names;
+  for (; !tables.Eof(); tables.Next()) names.append(tables.FieldByName(QStringLiteral("TABLE_NAME")).AsString());
+  return names;
+}
+
+QStringList TUniDBDictionary::GetTables(const QString& schema) { return ListTables(schema, QStringLiteral("TABLE")); }
+
+QStringList TUniDBDictionary::GetViews(const QString& schema) { return ListTables(schema, QStringLiteral("VIEW")); }
+
+QStringList TUniDBDictionary::FirstColumn(const QString& sql) {
+  TUniQuery query(Connection());
+  query.SetSQL(sql);
+  query.Open();
+  QStringList values;
+  for (; !query.Eof(); query.Next()) values.append(query.Fields(0).AsString());
+  return values;
+}
+
+int TUniDBDictionary::ParseServerVersion(const QString& versionText) {
+  const QString text = TextBefore(TextAfter(versionText, QStringLiteral("Microsoft SQL Server")), QStringLiteral("-")).trimmed();
+  bool isNumber = false;
+  const int version = text.toInt(&isNumber);
+  return isNumber ? version : 0;
+}
+
+int TUniDBDictionary::GetServerVersion() {
+  return ParseServerVersion(FirstColumn(QStringLiteral("select @@version")).value(0));
+}
+
+QStringList TUniDBDictionary::GetDatabases() {
+  TUniQuery query(Connection());
+  query.SetSQL(QStringLiteral("SELECT name AS DATABASENAME FROM master.dbo.sysdatabases"));
+  query.Open();
+  QStringList names;
+  for (; !query.Eof(); query.Next()) names.append(query.FieldByName(QStringLiteral("DATABASENAME")).AsString());
+  return names;
+}
