@@ -41,6 +41,9 @@ QString TField::AsString() const {
 qint64 TField::AsLargeInt() const {
   switch (Value.typeId()) {
     case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
     case QMetaType::Bool: return Value.toLongLong();
     case QMetaType::Double: return static_cast<qint64>(Value.toDouble());
     case QMetaType::QString: {
@@ -63,7 +66,10 @@ double TField::AsFloat() const {
 bool TField::AsBoolean() const {
   switch (Value.typeId()) {
     case QMetaType::Bool: return Value.toBool();
-    case QMetaType::LongLong: return Value.toLongLong() != 0;
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt: return Value.toLongLong() != 0;
     case QMetaType::Double: return Value.toDouble() != 0;
     case QMetaType::QString: return TextToBool(Value.toString());
     default: return false;

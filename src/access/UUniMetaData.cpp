@@ -164,8 +164,10 @@ void TUniMetaData::ReadColumns(void* statement) {
       precision = size;
     }
     const QVariant scale = Value(row, 9);
-    AddRow({Value(row, 1), Value(row, 2), Value(row, 3), Value(row, 4), Value(row, 17), Value(row, 6), length,
-            precision, scale.isNull() ? QVariant(qint64(0)) : scale, Number(row, 11) == SQL_NO_NULLS ? 0 : 1,
+    // SQLite's driver reports the declared type with its length ("varchar(100)").
+    const QString typeName = Value(row, 6).toString().section(u'(', 0, 0).trimmed();
+    AddRow({Value(row, 1), Value(row, 2), Value(row, 3), Value(row, 4), Value(row, 17), typeName, length,
+            precision, scale.isNull() ? QVariant(qint64(0)) : scale, qint64(Number(row, 11) == SQL_NO_NULLS ? 0 : 1),
             Value(row, 13)});
   }
 }
@@ -199,7 +201,7 @@ void TUniMetaData::ReadIndexes(void* statement, bool columns) {
     } else {
       if (seen.contains(name)) continue;
       seen.append(name);
-      values.push_back(Number(row, 4) == 0 ? 1 : 0);
+      values.push_back(qint64(Number(row, 4) == 0 ? 1 : 0));
     }
     AddRow(std::move(values));
   }

@@ -1,0 +1,303 @@
+// The access layer against real databases: a SQLite file through the SQLite3 ODBC driver and the
+// PostgreSQL test server through psqlODBC. The same cases run on both.
+
+#include <QDateTime>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+#include "TestDatabase.h"
+#include "TestSupport.h"
+#include "access/UConnection.h"
+#include "access/UUniMetaData.h"
+#include "access/UUniQuery.h"
+#include "access/UUniScript.h"
+
+namespace {
+
+struct TKindCase {
+  const char* Name;
+  bool Postgres;
+  // The test table; %1 is the qualified name prefix ("schema." or empty).
+  const char* CreateTable;
+  TFieldType TextType;
+  TFieldType BlobType;
+};
+
+const TKindCase Kinds[] = {
+    {"Sqlite", false,
+     "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double, b boolean, "
+     "d datetime, bl blob, n varchar(10))",
+     ftString, ftBytes},
+    {"Postgres", true,
+     "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double precision, "
+     "b boolean, d timestamp(3), bl bytea, n varchar(10))",
+     ftWideString, ftBlob},
+};
+
+void PrintTo(const TKindCase& kind, std::ostream* out) { *out << kind.Name; }
+
+class QueryTest : public ::testing::TestWithParam<TKindCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().Postgres) {
+      REQUIRE_PG_TEST_SERVER();
+      Connection = ConnectPgTestServer();
+      const QString schema = UniqueName("access");
+      Connection->ExecSQL("create schema " + schema);
+      Prefix = schema + ".";
+    } else {
+      Connection = ConnectSqliteFile(MakeTestFolder("sqlite") + "/test.db");
+    }
+    Connection->ExecSQL(QString(GetParam().CreateTable).arg(Prefix));
+  }
+  void TearDown() override {
+    if (Connection && !Prefix.isEmpty()) Connection->ExecSQL("drop schema " + Prefix.chopped(1) + " cascade");
+  }
+
+  qint64 Count() {
+    TUniQuery query(Connection.get());
+    query.SetSQL("select count(*) from " + Prefix + "rt");
+    query.Open();
+    return query.Fields(0).AsLargeInt();
+  }
+
+  std::unique_ptr<TConnection> Connection;
+  QString Prefix;
+};
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QueryTest, ::testing::ValuesIn(Kinds),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+}  // namespace
+
+TEST_P(QueryTest, TypedParametersSurviveTheRoundTrip) {
+  const QString text = QString::fromUtf8("h\xC3\xA9llo \xE2\x9C\x93 \xF0\x9F\x98\x80 it's");
+  const QString memo = QString("0123456789").repeated(10000) + QString::fromUtf8("\xC3\xA9");
+  const QByteArray blob("\x00\x01\xFF\x00tail", 8);
+  const QDateTime stamp(QDate(2021, 12, 31), QTime(23, 59, 58, 123));
+  TUniQuery insert(Connection.get());
+  insert.SetSQL("insert into " + Prefix + "rt (id, txt, memo, big, f, b, d, bl, n) values (:id, :txt, :memo, :big, :f, :b, :d, :bl, :n)");
+  insert.ParamByName("id").SetAsInteger(1);
+  insert.ParamByName("txt").SetAsWideString(text);
+  insert.ParamByName("memo").SetAsMemo(memo);
+  insert.ParamByName("big").SetAsInteger(std::numeric_limits<qint64>::min());
+  insert.ParamByName("f").SetAsFloat(-1.5e300);
+  insert.ParamByName("b").SetAsBoolean(true);
+  insert.ParamByName("d").SetAsDateTime(stamp);
+  insert.ParamByName("bl").SetAsBlob(blob);
+  insert.ParamByName("n").Clear(ftString);
+  EXPECT_EQ(insert.Execute(), 1);
+  insert.ParamByName("id").SetAsInteger(2);
+  insert.ParamByName("txt").SetAsString("");
+  insert.ParamByName("big").SetAsInteger(std::numeric_limits<qint64>::max());
+  insert.ParamByName("b").SetAsBoolean(false);
+  insert.ParamByName("bl").Clear(ftBlob);
+  insert.ParamByName("n").SetAsString("x");
+  EXPECT_EQ(insert.Execute(), 1);
+
+  TUniQuery select(Connection.get());
+  select.SetSQL("select id, txt, memo, big, f, b, d, bl, n from " + Prefix + "rt order by id");
+  select.Open();
+  ASSERT_FALSE(select.Eof());
+  EXPECT_EQ(select.FieldByName("id").DataType, ftInteger);
+  EXPECT_EQ(select.FieldByName("txt").DataType, GetParam().TextType);
+  EXPECT_EQ(select.FieldByName("big").DataType, ftLargeint);
+  EXPECT_EQ(select.FieldByName("f").DataType, ftFloat);
+  EXPECT_EQ(select.FieldByName("b").DataType, ftBoolean);
+  EXPECT_EQ(select.FieldByName("d").DataType, ftDateTime);
+  EXPECT_EQ(select.FieldByName("bl").DataType, GetParam().BlobType);
+
+  EXPECT_EQ(select.FieldByName("txt").AsString(), text);
+  EXPECT_EQ(select.FieldByName("memo").AsString(), memo);
+  EXPECT_EQ(select.FieldByName("big").AsLargeInt(), std::numeric_limits<qint64>::min());
+  EXPECT_EQ(select.FieldByName("f").AsFloat(), -1.5e300);
+  EXPECT_TRUE(select.FieldByName("b").AsBoolean());
+  EXPECT_EQ(select.FieldByName("d").Value.toDateTime(), stamp);
+  EXPECT_EQ(select.FieldByName("d").AsString(), "2021-12-31 23:59:58.123");
+  EXPECT_EQ(select.FieldByName("bl").Value.toByteArray(), blob);
+  EXPECT_TRUE(select.FieldByName("n").IsNull());
+
+  select.Next();
+  ASSERT_FALSE(select.Eof());
+  EXPECT_FALSE(select.FieldByName("txt").IsNull());
+  EXPECT_EQ(select.FieldByName("txt").AsString(), "");
+  EXPECT_EQ(select.FieldByName("big").AsLargeInt(), std::numeric_limits<qint64>::max());
+  EXPECT_EQ(select.FieldByName("b").AsString(), "False");
+  EXPECT_TRUE(select.FieldByName("bl").IsNull());
+  EXPECT_EQ(select.FieldByName("n").AsString(), "x");
+  select.Next();
+  EXPECT_TRUE(select.Eof());
+}
+
+TEST_P(QueryTest, APreparedStatementRunsManyTimesInsideATransaction) {
+  TUniQuery insert(Connection.get());
+  insert.SetSQL("insert into " + Prefix + "rt (id, txt) values (:id, :txt)");
+  insert.Prepare();
+  Connection->StartTransaction();
+  for (int id = 1; id <= 100; ++id) {
+    insert.ParamByName("id").SetAsInteger(id);
+    insert.ParamByName("txt").SetAsString(QString::number(id));
+    insert.Execute();
+  }
+  Connection->Rollback();
+  EXPECT_EQ(Count(), 0);
+
+  Connection->StartTransaction();
+  for (int id = 1; id <= 100; ++id) {
+    insert.ParamByName("id").SetAsInteger(id);
+    insert.ParamByName("txt").SetAsString(QString::number(id));
+    insert.Execute();
+  }
+  Connection->Commit();
+  EXPECT_FALSE(Connection->InTransaction());
+  EXPECT_EQ(Count(), 100);
+
+  TUniQuery update(Connection.get());
+  update.SetSQL("update " + Prefix + "rt set txt = :t where id <= :last or id = :last");
+  update.ParamByName("t").SetAsString("changed");
+  update.ParamByName("last").SetAsInteger(7);
+  EXPECT_EQ(update.Execute(), 7);
+  update.ParamByName("last").SetAsInteger(0);
+  EXPECT_EQ(update.Execute(), 0);
+  EXPECT_EQ(Connection->ExecSQL("delete from " + Prefix + "rt where id > 90"), 10);
+}
+
+TEST_P(QueryTest, AScriptStopsAtTheFirstFailingStatementWithTheServersMessage) {
+  TUniScript script(Connection.get());
+  script.SetSQL("insert into " + Prefix + "rt (id) values (1);\n"
+                "insert into " + Prefix + "nosuch (id) values (2);\n"
+                "insert into " + Prefix + "rt (id) values (3);");
+  try {
+    script.Execute();
+    FAIL() << "no error";
+  } catch (const EDatabaseError& error) {
+    EXPECT_TRUE(error.Message().contains("nosuch")) << error.Message().toStdString();
+  }
+  EXPECT_EQ(script.ExecutedCount(), 1);
+  EXPECT_EQ(Count(), 1);
+}
+
+TEST_P(QueryTest, CatalogueListingsDescribeTablesColumnsAndIndexes) {
+  Connection->ExecSQL("create unique index rt_txt_n on " + Prefix + "rt (txt, n)");
+  Connection->ExecSQL("create index rt_f on " + Prefix + "rt (f)");
+  const QString schema = Prefix.chopped(Prefix.isEmpty() ? 0 : 1);
+
+  TUniMetaData tables(Connection.get());
+  tables.SetMetaDataKind("Tables");
+  tables.Restrictions().SetValue("TABLE_SCHEMA", schema);
+  tables.Restrictions().SetValue("TABLE_NAME", "rt");
+  tables.Open();
+  ASSERT_EQ(tables.RecordCount(), 1);
+  EXPECT_EQ(tables.FieldByName("TABLE_TYPE").AsString(), "TABLE");
+
+  TUniMetaData columns(Connection.get());
+  columns.SetMetaDataKind("Columns");
+  columns.Restrictions().SetValue("TABLE_SCHEMA", schema);
+  columns.Restrictions().SetValue("TABLE_NAME", "rt");
+  columns.Open();
+  QStringList names;
+  for (; !columns.Eof(); columns.Next()) {
+    names.append(columns.FieldByName("COLUMN_NAME").AsString());
+    if (names.last() == "txt") {
+      EXPECT_EQ(columns.FieldByName("DATA_TYPE").AsString(), "varchar");
+      EXPECT_EQ(columns.FieldByName("DATA_LENGTH").AsInteger(), 100);
+      EXPECT_EQ(columns.FieldByName("NULLABLE").AsInteger(), 1);
+    }
+  }
+  EXPECT_EQ(names, QStringList({"id", "txt", "memo", "big", "f", "b", "d", "bl", "n"}));
+
+  TUniMetaData indexes(Connection.get());
+  indexes.SetMetaDataKind("Indexes");
+  indexes.Restrictions().SetValue("TABLE_SCHEMA", schema);
+  indexes.Restrictions().SetValue("TABLE_NAME", "rt");
+  indexes.Open();
+  QStringList indexNames;
+  for (; !indexes.Eof(); indexes.Next())
+    indexNames.append(indexes.FieldByName("INDEX_NAME").AsString() + "=" + indexes.FieldByName("UNIQUE").AsString());
+  EXPECT_TRUE(indexNames.contains("rt_txt_n=1")) << indexNames.join(" ").toStdString();
+  EXPECT_TRUE(indexNames.contains("rt_f=0")) << indexNames.join(" ").toStdString();
+
+  TUniMetaData indexColumns(Connection.get());
+  indexColumns.SetMetaDataKind("IndexColumns");
+  indexColumns.Restrictions().SetValue("TABLE_SCHEMA", schema);
+  indexColumns.Restrictions().SetValue("TABLE_NAME", "rt");
+  indexColumns.Restrictions().SetValue("INDEX_NAME", "rt_txt_n");
+  indexColumns.Open();
+  QStringList keyColumns;
+  for (; !indexColumns.Eof(); indexColumns.Next()) keyColumns.append(indexColumns.FieldByName("COLUMN_NAME").AsString());
+  EXPECT_EQ(keyColumns, QStringList({"txt", "n"}));
+
+  TUniMetaData unknown(Connection.get());
+  unknown.SetMetaDataKind("Procedures");
+  EXPECT_THROW(unknown.Open(), Exception);
+}
+
+TEST_P(QueryTest, StatementsNeedAnOpenConnectionThatOutlivesThem) {
+  auto query = std::make_unique<TUniQuery>(Connection.get());
+  query->SetSQL("select 1");
+  query->Open();
+  Connection->Disconnect();
+  try {
+    query->Open();
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "Connection is not open: " + Connection->ProviderName());
+  }
+  Connection->Connect();
+  query->Open();
+  EXPECT_EQ(query->Fields(0).AsInteger(), 1);
+  if (!Prefix.isEmpty()) Connection->ExecSQL("drop schema " + Prefix.chopped(1) + " cascade");
+  Connection.reset();
+  EXPECT_THROW(query->Open(), Exception);
+}
+
+TEST(PostgresAccess, ErrorsCarryTheServersMessageAndNeverThePassword) {
+  REQUIRE_PG_TEST_SERVER();
+  const TPgTestServer server = *PgTestServer();
+  TConnection connection("PostgreSQL");
+  connection.SetServer(server.Host);
+  connection.SetPort(server.Port);
+  connection.SetDatabase(server.Database);
+  connection.SetUsername(server.User);
+  connection.SetPassword("wrong-" + server.Password);
+  try {
+    connection.Connect();
+    FAIL() << "no error";
+  } catch (const EDatabaseError& error) {
+    EXPECT_TRUE(error.Message().contains("password authentication failed")) << error.Message().toStdString();
+    EXPECT_FALSE(error.Message().contains(server.Password));
+  }
+  EXPECT_FALSE(connection.IsConnected());
+
+  connection.SetPassword(server.Password);
+  connection.Connect();
+  EXPECT_TRUE(connection.ServerVersion().startsWith("15")) << connection.ServerVersion().toStdString();
+  TUniQuery query(&connection);
+  query.SetSQL("select * from no_such_table");
+  try {
+    query.Open();
+    FAIL() << "no error";
+  } catch (const EDatabaseError& error) {
+    EXPECT_TRUE(error.Message().contains("relation \"no_such_table\" does not exist")) << error.Message().toStdString();
+  }
+}
+
+TEST(SqlServerAccess, FreeTdsReportsAServerWhereNothingListens) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  const int port = probe.serverPort();
+  probe.close();
+  TConnection connection("SQL Server");
+  connection.SetServer("127.0.0.1");
+  connection.SetPort(port);
+  connection.SetDatabase("sales");
+  connection.SpecificOptions().SetValue("Authentication", "auServer");
+  connection.SetUsername("sa");
+  connection.SetPassword("pa55word");
+  try {
+    connection.Connect();
+    FAIL() << "no error";
+  } catch (const EDatabaseError& error) {
+    EXPECT_TRUE(error.Message().startsWith("[FreeTDS][SQL Server]")) << error.Message().toStdString();
+  }
+}
