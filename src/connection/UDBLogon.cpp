@@ -53,6 +53,7 @@ bool TDBLogon::FinishLogon() {
 
 bool TDBLogon::LogonFromFile(const QString& fileName, const QString& section) {
   FLogonOption->LoadFromFile(fileName, section);
+  FConnection->Disconnect();
   FLogonOption->WriteTo(*FConnection);
   const QString prefix = QStringLiteral("Can not via ini login database ") + FConnection->Database() + QStringLiteral(". ");
   if (FLogonOption->UseSSH)
@@ -67,6 +68,7 @@ bool TDBLogon::LogonFromFile(const QString& fileName, const QString& section) {
 
 bool TDBLogon::LogonFromParams(const TNameValueList& params) {
   FLogonOption->LoadFromParams(params);
+  FConnection->Disconnect();
   FLogonOption->WriteTo(*FConnection);
   try {
     FConnection->Connect();
@@ -117,6 +119,7 @@ bool TDBLogon::CheckConnection() {
 QString TDBLogon::GetConnectionDescription() const { return FLogonOption->GetConnectionDescription(*FConnection); }
 
 bool TDBLogon::ConnectAndRemember(const QString& role) {
+  FConnection->Disconnect();
   FLogonOption->WriteTo(*FConnection);
   FConnection->Connect();
   if (!FConnection->IsConnected()) return false;

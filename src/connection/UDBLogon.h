@@ -4,7 +4,8 @@
 // the logon dialog. Owned by the database object factory of its kind; it owns all of these.
 //
 // Three ways to log on: from the logon section of an INI file (a session's "TargetDB"), from
-// command-line parameters, and through the dialog. Creating a logon never connects.
+// command-line parameters, and through the dialog. Creating a logon never connects; logging on
+// again first closes the open connection, so the new settings always take effect.
 //
 // SSH tunnels are not available: a logon section asking for one fails with the tunnel message
 // below instead of connecting directly.
