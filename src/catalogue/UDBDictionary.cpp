@@ -18,6 +18,8 @@ void AppendIndexColumn(TTableInfo& info, const QString& index, const QString& co
 
 }  // namespace
 
+TDBDictionary::TDBDictionary() = default;
+
 TDBDictionary::~TDBDictionary() = default;
 
 void TDBDictionary::SetConnection(TConnection* connection) {

@@ -40,6 +40,7 @@ class TTableInfo {
 
 class TDBDictionary : public TObject {
  public:
+  TDBDictionary();
   ~TDBDictionary() override;
 
   // Remembers the connection and creates the TDBHelper of its provider (throws the registry's

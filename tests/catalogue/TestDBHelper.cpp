@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "TestDatabase.h"
+#include "TestSupport.h"
+#include "access/UConnection.h"
+#include "access/UUniQuery.h"
+#include "catalogue/UMsSqlDBHelper.h"
+#include "catalogue/UPostgresDBHelper.h"
+#include "catalogue/USqliteDBHelper.h"
+#include "platform/UException.h"
+
+namespace {
+
+class TDateFunctionHelper : public TMsSqlDBHelper {
+ public:
+  bool UsesStringToDateFunction() const override { return true; }
+};
+
+}  // namespace
+
+TEST(MsSqlDBHelper, NamesAreBracketedOnceAndTextsEscaped) {
+  const TMsSqlDBHelper helper;
+  const struct {
+    const char* Name;
+    const char* Quoted;
+  } names[] = {{"orders", "[orders]"}, {"[Order Details]", "[Order Details]"}, {"a[b", "a[b"}, {"a]b", "[a]b]"}, {"", "[]"}};
+  for (const auto& c : names) EXPECT_EQ(helper.QuoteName(c.Name), c.Quoted) << c.Name;
+  EXPECT_EQ(helper.QuoteTableName("t"), "[t]");
+  EXPECT_EQ(helper.QuoteFieldName("f"), "[f]");
+  EXPECT_EQ(helper.GetQualifiedName(" dbo ", " t "), "[dbo].[t]");
+  EXPECT_EQ(helper.GetQualifiedName("  ", "orders"), "[orders]");
+  EXPECT_EQ(helper.JoinQuotedNames({"a", "b c"}), "[a],[b c]");
+  EXPECT_EQ(helper.QuoteString("O'Brien's"), "O''Brien''s");
+}
+
+TEST(MsSqlDBHelper, StatementShapesAndSettings) {
+  const TMsSqlDBHelper helper;
+  EXPECT_EQ(helper.BuildUpsertSql("dbo", "t", {":a", ":b"}, {"a", "b"}, "a"),
+            "if not exists (select 1 from [dbo].[t] where [a]=:a)\r\n"
+            "\tinsert into [dbo].[t] ([a],[b]) values (:a,:b)\r\n"
+            "else\r\n"
+            "\tupdate [dbo].[t] set [a]=:a,[b]=:b where [a]=:a");
+  EXPECT_EQ(helper.LimitRows("select * from t", 100), "select top 100 * from t");
+  EXPECT_EQ(helper.LimitRows("SELECT * FROM t", 100), "select top 100");
+  EXPECT_EQ(helper.GetDateParamSql("d", "nvarchar(50)"), "convert(nvarchar(50),:d)");
+  EXPECT_EQ(helper.GetDateParamSql2("d", "datetime"), "convert(datetime,:d)");
+  EXPECT_EQ(helper.GetTestSql(), "select getdate()");
+  EXPECT_EQ(helper.GetCurrentDateKeyword(), "");
+  EXPECT_TRUE(helper.SupportsTransactions());
+  EXPECT_EQ(helper.CommitRowCount(), 1000);
+  EXPECT_FALSE(helper.UsesStringToDateFunction());
+  EXPECT_EQ(helper.GetStringToDateFunction(ftDateTime), "");
+  EXPECT_EQ(helper.GetBlobTypesText(), "IMAGE, VARBINARY(MAX)");
+  EXPECT_EQ(helper.GetClobTypesText(), "[N]TEXT, [N]VARCHAR(MAX)");
+  try {
+    TDateFunctionHelper().GetStringToDateFunction(ftDateTime);
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "Class: TDateFunctionHelper Should implement GetStringToDateFunction");
+  }
+}
+
+TEST(StandardDBHelpers, NamesAreAlwaysDoubleQuotedWithInnerQuotesDoubled) {
+  const TSqliteDBHelper sqlite;
+  const TPostgresDBHelper postgres;
+  for (const TDBHelper* helper : {static_cast<const TDBHelper*>(&sqlite), static_cast<const TDBHelper*>(&postgres)}) {
+    EXPECT_EQ(helper->QuoteName("Order Details"), "\"Order Details\"");
+    EXPECT_EQ(helper->QuoteName("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(helper->GetQualifiedName("s", "t"), "\"s\".\"t\"");
+    EXPECT_EQ(helper->LimitRows("select * from t", 5), "select * from t limit 5");
+    EXPECT_EQ(helper->GetTestSql(), "select 1");
+    EXPECT_EQ(helper->BuildUpsertSql("", "t", {":id", ":v"}, {"id", "v"}, "id"),
+              "insert into \"t\" (\"id\",\"v\") values (:id,:v) on conflict (\"id\") do update set \"v\"=excluded.\"v\"");
+    EXPECT_EQ(helper->BuildUpsertSql("", "t", {":id"}, {"id"}, "id"),
+              "insert into \"t\" (\"id\") values (:id) on conflict (\"id\") do nothing");
+  }
+  EXPECT_EQ(postgres.GetDateParamSql("d", "timestamp"), "cast(:d as timestamp)");
+  EXPECT_EQ(postgres.GetDateParamSql("d", ""), ":d");
+  EXPECT_EQ(sqlite.GetDateParamSql("d", "datetime"), ":d");
+  EXPECT_EQ(postgres.GetBlobTypesText(), "BYTEA");
+  EXPECT_EQ(sqlite.GetClobTypesText(), "TEXT");
+}
+
+TEST(StandardDBHelpers, TheUpsertInsertsThenUpdatesOnBothServers) {
+  std::vector<std::pair<std::unique_ptr<TConnection>, std::unique_ptr<TDBHelper>>> targets;
+  targets.emplace_back(ConnectSqliteFile(MakeTestFolder("upsert") + "/u.db"), std::make_unique<TSqliteDBHelper>());
+  QString schema;
+  if (PgTestServer()) {
+    targets.emplace_back(ConnectPgTestServer(), std::make_unique<TPostgresDBHelper>());
+    schema = UniqueName("helper");
+    targets.back().first->ExecSQL("create schema " + schema);
+  }
+  for (auto& [connection, helper] : targets) {
+    const QString owner = dynamic_cast<TPostgresDBHelper*>(helper.get()) ? schema : QString();
+    connection->ExecSQL("create table " + helper->GetQualifiedName(owner, "Up Sert") + " (id integer primary key, \"v\" varchar(20))");
+    TUniQuery upsert(connection.get());
+    upsert.SetSQL(helper->BuildUpsertSql(owner, "Up Sert", {":id", ":v"}, {"id", "v"}, "id"));
+    for (const auto& [id, value] : {std::pair{1, "first"}, std::pair{2, "second"}, std::pair{1, "changed"}}) {
+      upsert.ParamByName("id").SetAsInteger(id);
+      upsert.ParamByName("v").SetAsString(value);
+      upsert.Execute();
+    }
+    TUniQuery select(connection.get());
+    select.SetSQL(helper->LimitRows("select v from " + helper->GetQualifiedName(owner, "Up Sert") + " order by id", 1));
+    select.Open();
+    EXPECT_EQ(select.Fields(0).AsString(), "changed");
+    select.Next();
+    EXPECT_TRUE(select.Eof());
+    if (!owner.isEmpty()) connection->ExecSQL("drop schema " + owner + " cascade");
+  }
+}
