@@ -7,7 +7,8 @@ QString TPostgreSQLUniProvider::ConnectionString(const TConnection& connection, 
   const int port = connection.Port() > 0 ? connection.Port() : DefaultPort;
   return Attribute(QStringLiteral("Driver"), driver) + Attribute(QStringLiteral("Server"), connection.Server()) +
          Attribute(QStringLiteral("Port"), QString::number(port)) +
-         Attribute(QStringLiteral("Database"), connection.Database()) +
+         Attribute(QStringLiteral("Database"),
+                   connection.Database().isEmpty() ? QString::fromLatin1(MaintenanceDatabase) : connection.Database()) +
          Attribute(QStringLiteral("UID"), connection.Username()) + Attribute(QStringLiteral("PWD"), passwordText) +
          // Debian registers the driver with CommLog=1, which leaves a log file in /tmp for every
          // process; booleans come back as text unless BoolsAsChar is off.

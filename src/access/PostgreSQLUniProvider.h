@@ -2,10 +2,13 @@
 
 #include "access/UUniProvider.h"
 
-// PostgreSQL through psqlODBC's Unicode driver.
+// PostgreSQL through psqlODBC's Unicode driver. A connection without a database goes to the
+// maintenance database "postgres" (the server would otherwise pick the one named like the user,
+// which rarely exists), as SQL Server goes to the login's default database.
 class TPostgreSQLUniProvider : public TUniProvider {
  public:
   static constexpr int DefaultPort = 5432;
+  static constexpr const char* MaintenanceDatabase = "postgres";
 
   using TUniProvider::TUniProvider;
   QString ProviderName() const override { return QStringLiteral("PostgreSQL"); }

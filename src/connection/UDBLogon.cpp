@@ -6,6 +6,7 @@
 #include "app/ULogger.h"
 #include "app/URttiUtil.h"
 #include "catalogue/UDBHelper.h"
+#include "catalogue/UUniDBDictionary.h"
 #include "connection/UDBLogonForm.h"
 #include "connection/ULogonOption.h"
 #include "platform/UIniFile.h"
@@ -128,6 +129,26 @@ bool TDBLogon::ConnectAndRemember(const QString& role) {
   FLogonOption->WriteLastEntry(description, role);
   TLog::GetLogger().Debug(FLogonOption->GetDescription());
   return true;
+}
+
+QStringList TDBLogon::FetchDatabaseNames(TUniDBDictionary& dictionary) {
+  FConnection->Disconnect();
+  FLogonOption->WriteTo(*FConnection);
+  FConnection->SetDatabase(QString());
+  FConnection->Connect();
+  QStringList names;
+  try {
+    names = dictionary.GetDatabases();
+  } catch (...) {
+    FConnection->Disconnect();
+    throw;
+  }
+  FConnection->Disconnect();
+  return names;
+}
+
+QString TDBLogon::ChooseDatabase(const QStringList& names, const QString& current) {
+  return names.contains(current) ? current : names.value(0);
 }
 
 QString TDBLogon::KindOfSection(const QString& fileName, const QString& section) {

@@ -11,6 +11,7 @@
 // below instead of connecting directly.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,7 @@ class TConnection;
 class TDBLogonForm;
 class TDBLogonOption;
 class TNameValueList;
+class TUniDBDictionary;
 
 class TDBLogon {
  public:
@@ -64,6 +66,13 @@ class TDBLogon {
   // under its connection description, marks it as the last entry of the role and logs the
   // option's description at debug level. Throws the driver's error unchanged.
   bool ConnectAndRemember(const QString& role);
+
+  // The database list of the logon dialog: writes the option onto the connection without a
+  // database, opens it, reads the server's database names through the dictionary (bound to this
+  // logon's connection) and closes the connection again. Throws the driver's error.
+  QStringList FetchDatabaseNames(TUniDBDictionary& dictionary);
+  // The entry the list then shows: current when it is among the names, else the first name.
+  static QString ChooseDatabase(const QStringList& names, const QString& current);
 
   // The database kind a logon section names in "DBType", or a command line in "dbtype" ("SQL
   // Server" or absent gives "MsSql", "SQLite" "Sqlite", "PostgreSQL" "Postgres").

@@ -12,7 +12,10 @@
 #include "access/UUniQuery.h"
 #include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
+#include "app/UDBObjectFactory.h"
 #include "app/URttiUtil.h"
+#include "catalogue/UPostgresDBDictionary.h"
+#include "connection/UDBFacade.h"
 #include "connection/UDBLogon.h"
 #include "connection/UDBLogonForm.h"
 #include "connection/UPostgresDBLogonOption.h"
@@ -272,4 +275,30 @@ TEST_F(DBLogonTest, TheExecutorStopsAtTheFailingStatementWithTheServersMessage) 
   query.Open();
   EXPECT_EQ(query.Fields(0).AsString(), "1,2");
   EXPECT_TRUE(Log.Texts.contains("[debug]\t" + script));
+}
+
+TEST_F(DBLogonTest, TheFacadeLogsOnThroughTheDialogAndOff) {
+  TRttiUtil::RegisterComponent<TFakeLogonForm>("USqliteLogonForm.TSqliteLogonForm");
+  TFakeLogonForm::Database = MakeTestFolder("facade") + "/f.db";
+  TDBObjectFactory factory("Sqlite");
+  TDBFacade facade(&factory);
+  EXPECT_FALSE(facade.IsConnected());
+  EXPECT_TRUE(facade.Logon());
+  EXPECT_TRUE(facade.IsConnected());
+  EXPECT_TRUE(facade.Logoff());
+  EXPECT_FALSE(facade.IsConnected());
+}
+
+TEST_F(DBLogonTest, TheDialogsDatabaseListComesFromTheServer) {
+  REQUIRE_PG_TEST_SERVER();
+  TDBLogon logon("Postgres");
+  logon.LogonOption()->LoadFromParams(PgParams(PgTestServer()->Password));
+  TPostgresDBDictionary dictionary;
+  dictionary.SetConnection(logon.Connection());
+  const QStringList names = logon.FetchDatabaseNames(dictionary);
+  EXPECT_TRUE(names.contains("postgres"));
+  EXPECT_FALSE(logon.Connection()->IsConnected());
+  EXPECT_EQ(TDBLogon::ChooseDatabase({"a", "b"}, "b"), "b");
+  EXPECT_EQ(TDBLogon::ChooseDatabase({"a", "b"}, "c"), "a");
+  EXPECT_EQ(TDBLogon::ChooseDatabase({}, "c"), "");
 }

@@ -1,0 +1,17 @@
+#include "connection/UDBFacade.h"
+
+#include "access/UConnection.h"
+#include "app/UDBObjectFactory.h"
+#include "connection/UDBLogon.h"
+
+bool TDBFacade::Logon() {
+  FFactory->GetLogon()->Disconnect();
+  return FFactory->GetLogon()->LogonByDialog();
+}
+
+bool TDBFacade::Logoff() {
+  FFactory->GetLogon()->Disconnect();
+  return !IsConnected();
+}
+
+bool TDBFacade::IsConnected() const { return FFactory->GetConnection()->IsConnected(); }
