@@ -25,28 +25,33 @@ constexpr int SqlSsXml = -152;
 constexpr int SqlSsVariant = -150;
 
 // Text and binary values are read in pieces of this many bytes.
-constexpr SQLLEN ChunkBytes = 16384;
+constexpr SQLLEN ChunkBytes = 8192;
 
 QString FromWide(const SQLWCHAR* text, SQLLEN bytes) {
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), bytes / static_cast<SQLLEN>(sizeof(SQLWCHAR)));
 }
 
-// Reads a text or binary column piece by piece; null QVariant for NULL.
+// Reads a text or binary column piece by piece; null QVariant for NULL. Most values fit the first
+// piece, which is read into a buffer on the stack so that no allocation is made for it.
 QVariant ReadLong(SQLHSTMT statement, SQLUSMALLINT column, bool binary) {
   const SQLSMALLINT cType = binary ? SQL_C_BINARY : SQL_C_WCHAR;
   // Wide texts end every piece with a NUL character that is not part of the data.
   const SQLLEN terminator = binary ? 0 : static_cast<SQLLEN>(sizeof(SQLWCHAR));
+  alignas(SQLWCHAR) char piece[ChunkBytes];
   QByteArray data;
-  QByteArray piece(ChunkBytes, Qt::Uninitialized);
-  for (;;) {
+  for (bool first = true;; first = false) {
     SQLLEN indicator = 0;
-    const SQLRETURN result = SQLGetData(statement, column, cType, piece.data(), ChunkBytes, &indicator);
+    const SQLRETURN result = SQLGetData(statement, column, cType, piece, ChunkBytes, &indicator);
     if (result == SQL_NO_DATA) break;
     Check(result, SQL_HANDLE_STMT, statement, QStringLiteral("SQLGetData"));
     if (indicator == SQL_NULL_DATA) return QVariant();
     SQLLEN got = ChunkBytes - terminator;
     if (result == SQL_SUCCESS && indicator != SQL_NO_TOTAL && indicator < got) got = indicator;
-    data.append(piece.constData(), got);
+    if (first && result == SQL_SUCCESS) {
+      if (binary) return QByteArray(piece, got);
+      return FromWide(reinterpret_cast<const SQLWCHAR*>(piece), got);
+    }
+    data.append(piece, got);
     if (result == SQL_SUCCESS) break;  // SQL_SUCCESS_WITH_INFO: truncated, more to come
   }
   if (binary) return data;
