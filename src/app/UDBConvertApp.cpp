@@ -5,7 +5,6 @@
 #include "access/UConnection.h"
 #include "app/UDBObjectFactory.h"
 #include "app/ULogger.h"
-#include "app/URttiUtil.h"
 #include "platform/UException.h"
 #include "platform/UStringUtils.h"
 
