@@ -46,9 +46,11 @@ void TApp::SetProcessArguments(const QStringList& arguments) { ProcessArguments 
 
 void TApp::SetErrorReporter(TErrorReporter reporter) { ErrorReporter = std::move(reporter); }
 
-void TApp::ReportError(const QString& message) {
+void TApp::ReportError(const QString& message) { ReportError(QStringLiteral("Error Report"), message); }
+
+void TApp::ReportError(const QString& title, const QString& message) {
   if (ErrorReporter) {
-    ErrorReporter(message);
+    ErrorReporter(title, message);
     return;
   }
   TLog::GetLogger().Error(message);
@@ -107,6 +109,12 @@ void TApp::StopWindowLogs() {
 }
 
 bool TApp::ErrorsOccurred() const { return FErrorMemoryLog && !FErrorMemoryLog->GetText().isEmpty(); }
+
+void TApp::ReportOccurredErrors(const QString& title) {
+  if (!ErrorsOccurred()) return;
+  ReportError(title, FErrorMemoryLog->GetText());
+  FErrorMemoryLog->Clear();
+}
 
 QString TApp::GetSystemInfo() const {
   const TRegionalSettings& regional = TRegionalSettings::Current();

@@ -16,7 +16,7 @@ class TApp {
  public:
   // How an error reaches the user of a window run (the error report dialog). Set by the window
   // application; without it errors go to the "Global" log and standard error.
-  using TErrorReporter = std::function<void(const QString& message)>;
+  using TErrorReporter = std::function<void(const QString& title, const QString& message)>;
 
   TApp(const TApp&) = delete;
   TApp& operator=(const TApp&) = delete;
@@ -33,6 +33,7 @@ class TApp {
   static void SetProcessArguments(const QStringList& arguments);
   static void SetErrorReporter(TErrorReporter reporter);
   static void ReportError(const QString& message);
+  static void ReportError(const QString& title, const QString& message);
 
   virtual bool IsCommandLineRun() const { return !FParameters.isEmpty(); }
   virtual void Run();
@@ -53,6 +54,8 @@ class TApp {
   const QStringList& Parameters() const { return FParameters; }
   // True when the window run's error memory log holds anything.
   bool ErrorsOccurred() const;
+  // When errors occurred: shows them in the error report with the title, then clears the log.
+  void ReportOccurredErrors(const QString& title);
 
  protected:
   TApp();

@@ -40,8 +40,8 @@ class TGuardedApplication : public QApplication {
   }
 };
 
-void ShowErrorReport(const QString& message) {
-  QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("Error Report"), message);
+void ShowErrorReport(const QString& title, const QString& message) {
+  QMessageBox::critical(QApplication::activeWindow(), title, message);
 }
 
 int SignalPipe[2] = {-1, -1};

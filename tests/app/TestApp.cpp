@@ -33,7 +33,7 @@ class AppTest : public ::testing::Test {
     TRttiUtil::Reset();
     RegisterProgramClasses();
     TLog::GetLogger().AddAppender(&Log);
-    TApp::SetErrorReporter([this](const QString& message) { Reported.append(message); });
+    TApp::SetErrorReporter([this](const QString&, const QString& message) { Reported.append(message); });
   }
   void TearDown() override {
     if (TApp::Exists()) {
