@@ -15,6 +15,12 @@
 #include "connection/USqliteDBLogonOption.h"
 #include "platform/UException.h"
 #include "typing/UMsSqlDateFormatParser.h"
+#include "typing/UPostgresDateFormatParser.h"
+#include "typing/USqliteDateFormatParser.h"
+#include "writing/UMsSqlWriter.h"
+#include "writing/UPostgresSqlCreator.h"
+#include "writing/UPostgresWriter.h"
+#include "writing/USqliteWriter.h"
 
 TQuillmarrow* TQuillmarrow::Instance() {
   if (TApp::Exists()) return dynamic_cast<TQuillmarrow*>(&TApp::Instance());
@@ -36,6 +42,7 @@ void RegisterProgramClasses() {
   TRttiUtil::RegisterClass<TMsSqlDBLogonOption>(QStringLiteral("UMsSqlDBLogonOption.TMsSqlDBLogonOption"));
   TRttiUtil::RegisterClass<TMsSqlDBHelper>(QStringLiteral("UMsSqlDBHelper.TMsSqlDBHelper"));
   TRttiUtil::RegisterClass<TMsSqlDBDictionary>(QStringLiteral("UMsSqlDBDictionary.TMsSqlDBDictionary"));
+  TRttiUtil::RegisterClass<TMsSqlWriter>(QStringLiteral("UMsSqlWriter.TMsSqlWriter"));
   TRttiUtil::RegisterClass<TMsSqlDateFormatParser>(QStringLiteral("UMsSqlDateFormatParser.TMsSqlDateFormatParser"));
   TRttiUtil::RegisterComponent<TSQLiteUniProvider>(QStringLiteral("SQLiteUniProvider.TSQLiteUniProvider"));
   TRttiUtil::RegisterClass<TSqliteDBLogonOption>(QStringLiteral("USqliteDBLogonOption.TSqliteDBLogonOption"));
@@ -45,4 +52,10 @@ void RegisterProgramClasses() {
   TRttiUtil::RegisterClass<TPostgresDBLogonOption>(QStringLiteral("UPostgresDBLogonOption.TPostgresDBLogonOption"));
   TRttiUtil::RegisterClass<TPostgresDBHelper>(QStringLiteral("UPostgresDBHelper.TPostgresDBHelper"));
   TRttiUtil::RegisterClass<TPostgresDBDictionary>(QStringLiteral("UPostgresDBDictionary.TPostgresDBDictionary"));
+  TRttiUtil::RegisterClass<TSqliteWriter>(QStringLiteral("USqliteWriter.TSqliteWriter"));
+  TRttiUtil::RegisterClass<TPostgresWriter>(QStringLiteral("UPostgresWriter.TPostgresWriter"));
+  TRttiUtil::RegisterClass<TSqliteDateFormatParser>(QStringLiteral("USqliteDateFormatParser.TSqliteDateFormatParser"));
+  TRttiUtil::RegisterClass<TPostgresDateFormatParser>(
+      QStringLiteral("UPostgresDateFormatParser.TPostgresDateFormatParser"));
+  TRttiUtil::RegisterClass<TPostgresSqlCreator>(QStringLiteral("UPostgresSqlCreator.TPostgresSqlCreator"));
 }

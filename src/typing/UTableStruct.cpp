@@ -2,7 +2,10 @@
 
 #include <limits>
 
+#include "access/UUniQuery.h"
 #include "app/UDBObjectFactory.h"
+#include "app/ULogger.h"
+#include "catalogue/UDBDictionary.h"
 #include "platform/UException.h"
 #include "platform/URegionalSettings.h"
 #include "typing/UDateFormatParser.h"
@@ -126,6 +129,7 @@ TTableStruct::~TTableStruct() = default;
 void TTableStruct::Clear() {
   DateFormats.Clear();
   NumberFormats.Clear();
+  NullIfs.Clear();
   NumberColumns.clear();
   DBFieldNames.clear();
   FieldDBTypes.Clear();
@@ -224,4 +228,30 @@ void TTableStruct::ReadSourceSample(const TSampleRows& samples) {
 void TDBTableStruct::SetFactory(TDBObjectFactory* factory) {
   FFactory = factory;
   SetDBType(factory ? factory->GetDBType() : QString());
+}
+
+void TDBTableStruct::FillStruct() {
+  if (!FFactory || !FFactory->GetDictionary())
+    throw Exception(QStringLiteral("TDBTableStruct.FillStruct: no destination database for ") + Schema + u'.' + TableName);
+  TLogger& log = TLog::GetLogger();
+  log.Info(QStringLiteral("TDBTableStruct.FillStruct, DBType: ") + DBType());
+  TDBDictionary& dictionary = *FFactory->GetDictionary();
+  FieldDBTypes = dictionary.GetDBFieldTypes(Schema, TableName);
+  log.Info(QStringLiteral("TDBTableStruct.FillStruct, GetFieldDBTypes: ") + Schema + u'.' + TableName);
+
+  const QString sql = dictionary.GetSelectAllSql(Schema, TableName) + QStringLiteral(" where 1=0");
+  DBFieldNames.clear();
+  FieldNames.clear();
+  FieldTypes.Clear();
+  TUniQuery query(dictionary.Connection());
+  query.SetSQL(sql);
+  query.Open();
+  for (int i = 0; i < query.FieldCount(); ++i) {
+    const TField& field = query.Fields(i);
+    DBFieldNames.append(field.Name);
+    FieldNames.append(field.Name);
+    FieldTypes.Set(field.Name, field.DataType);
+  }
+  query.Close();
+  log.Info(QStringLiteral("TDBTableStruct.FillStruct, FetchFieldNamesAndTypes: ") + sql);
 }

@@ -48,6 +48,7 @@ class TTableStruct {
 
   TNameValueList DateFormats;    // column -> date format; "auto detect" (any case) asks for detection
   TNameValueList NumberFormats;  // column -> number format settings of the destination options
+  TNameValueList NullIfs;        // column -> the value written as NULL (only non-empty values)
   QStringList NumberColumns;     // columns found to hold numbers (ReadSourceSampleForToFile)
   QStringList DBFieldNames;      // the destination table's column names as the database reports them
   TNameValueList FieldDBTypes;   // destination column -> its SQL Server type text
@@ -104,6 +105,12 @@ class TDBTableStruct : public TTableStruct {
   // Keeps the factory (not owned; may be null) and takes its database kind (SetDBType).
   void SetFactory(TDBObjectFactory* factory);
   TDBObjectFactory* Factory() const { return FFactory; }
+
+  // Fills FieldDBTypes from the catalogue (the dictionary's column types of Schema.TableName),
+  // then DBFieldNames, FieldNames and FieldTypes from the result columns of the table's select
+  // text + " where 1=0", logging each step at info level. Throws Exception when no factory is
+  // set; errors of the catalogue and of the query pass through unchanged.
+  void FillStruct();
 
  private:
   TDBObjectFactory* FFactory = nullptr;  // not owned

@@ -1,0 +1,4 @@
+#include "writing/UDBWriteExecutor.h"
+
+TDBWriteExecutor::TDBWriteExecutor() = default;
+TDBWriteExecutor::~TDBWriteExecutor() = default;

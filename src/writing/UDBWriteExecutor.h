@@ -1,0 +1,76 @@
+#pragma once
+// Write executors carry the records a database writer receives into its table. The writer picks
+// the executor by the name of a write strategy and drives it: Start; per record SetValue for
+// every field and Write; Finish. Between Start and Finish a transaction is open on the writer's
+// connection and is committed every CommitRowCount records (1000).
+//
+// A failed record must not cost the records written before it. After any failure the executor
+// asks the writer's probe whether the connection's transaction is still alive; when the server
+// rolled it back (or left it aborted), the records executed since the last commit are executed
+// again in a new transaction and committed. Records that cannot be written again are counted in
+// LostRows and named in the failure's message, never passed over as written.
+//
+// An executor borrows the query object, the statement builder and the field names of its writer,
+// which outlive it. Everything here runs on the main thread.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class TSqlCreator;
+class TUniQuery;
+
+// How the transaction of a write fares after a failed statement.
+enum class TTransactionState {
+  Alive,       // only the failed statement was undone
+  RolledBack,  // the server (or the driver) rolled the whole transaction back
+  Aborted      // the transaction must be rolled back before anything else can run
+};
+
+class TDBWriteExecutor {
+ public:
+  using TTransactionProbe = std::function<TTransactionState()>;
+
+  TDBWriteExecutor();
+  TDBWriteExecutor(const TDBWriteExecutor&) = delete;
+  TDBWriteExecutor& operator=(const TDBWriteExecutor&) = delete;
+  virtual ~TDBWriteExecutor();
+
+  // Prepares the statement and opens the transaction. Throws Exception holding the statement
+  // text and the reason.
+  virtual void Start() = 0;
+  // Writes what is left and commits. Throws when the commit fails and the records of the last
+  // transaction cannot be written again.
+  virtual void Finish() = 0;
+  // Carries the record whose values were set. Throws Exception holding the statement text and the
+  // server's message; the record is then not written, and the records before it are kept.
+  virtual void Write(int recordNumber) = 0;
+  // Converts the value for field fieldIndex. Throws Exception "<class>.SetValue <field>" CR LF
+  // + the reason (a text that is no number for a numeric column, ...).
+  virtual void SetValue(int recordNumber, int fieldIndex, const QString& value) = 0;
+  // The writer's query object (not owned).
+  virtual void SetQuery(TUniQuery* query) { FQuery = query; }
+
+  // The writer's statement builder and field names (not owned / copied).
+  void SetSqlCreator(TSqlCreator* sqlCreator) { FSqlCreator = sqlCreator; }
+  void SetFieldNames(const QStringList& fieldNames) { FFieldNames = fieldNames; }
+  // Tells after a failure whether the transaction lives on; without a probe it is taken as alive.
+  void SetTransactionProbe(TTransactionProbe probe) { FProbe = std::move(probe); }
+
+  // Settings of the writer's database kind.
+  // Date values are bound as date-times (timestamps) instead of the date parser's text.
+  bool DatesAsTimestamps = false;
+  // Statements with large-object fields are prepared as well (SQL Server's are executed unprepared).
+  bool PrepareLobStatements = false;
+
+  // Records already reported as written that the server rolled back and that could not be
+  // written again.
+  int LostRows() const { return FLostRows; }
+
+ protected:
+  TUniQuery* FQuery = nullptr;             // not owned
+  TSqlCreator* FSqlCreator = nullptr;      // not owned
+  QStringList FFieldNames;
+  TTransactionProbe FProbe;
+  int FLostRows = 0;
+};

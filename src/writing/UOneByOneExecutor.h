@@ -1,0 +1,90 @@
+#pragma once
+// The write strategy "one_by_one": one parameterised statement of the load type (insert, update
+// or upsert), prepared once, executed once per record with each value bound by its column's
+// type; a commit every CommitRowCount records (1000) and at the end.
+//
+// Values are converted by the column's field type: integers and floats through the statement
+// builder's number parser (so "1.234,5" and "12,5-" read), truth values from words or numbers,
+// dates through the table's date parser, texts as they are; "null", "(null)" and the column's
+// NULLIF value bind NULL.
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+#include "access/UUniQuery.h"
+#include "app/UFieldTypes.h"
+#include "writing/UDBWriteExecutor.h"
+
+class TConnection;
+class TDBHelper;
+
+class TOneByOneExecutor : public TDBWriteExecutor {
+ public:
+  TOneByOneExecutor();
+  ~TOneByOneExecutor() override;
+
+  // Keeps the query and creates the database helper of its connection's provider.
+  void SetQuery(TUniQuery* query) override;
+  // Rolls back a transaction left open on the connection, prepares the statement of the load type
+  // (unprepared with large objects, unless PrepareLobStatements) and starts a transaction.
+  // Throws Exception: the statement text (lines followed by CR LF), CR LF and the reason.
+  void Start() override;
+  // Commits (writing the last transaction's records again when the commit fails) and forgets the
+  // statement.
+  void Finish() override;
+  // Executes the statement for the record; commits after every CommitRowCount-th record.
+  void Write(int recordNumber) override;
+  void SetValue(int recordNumber, int fieldIndex, const QString& value) override;
+
+  int RecordNumber() const { return FRecordNumber; }
+  const QString& DateLog() const { return FDateLog; }
+  bool UseUnicode() const { return FUnicode; }
+  // The converted value of a field of the current record.
+  const TParam& Value(int fieldIndex) const { return FValues.at(size_t(fieldIndex)); }
+
+ protected:
+  // "TOneByOneExecutor": the prefix of value failures.
+  virtual QString ClassTag() const { return QStringLiteral("TOneByOneExecutor"); }
+  // The statement Start prepares: the builder's statement of the load type.
+  virtual QString CreateStatement();
+  // Prepares further statements of the strategy after the main one.
+  virtual void PrepareMore() {}
+  // Carries the current values (FValues) into the table. Throws the access layer's error.
+  virtual void ExecuteRecord();
+  // Puts the current values into a query whose parameters have the builder's names.
+  void BindValues(TUniQuery& query, const std::vector<int>& paramIndexes) const;
+  // The index of every field's parameter in the query; throws "Parameter '...' not found".
+  std::vector<int> ParamIndexes(TUniQuery& query) const;
+  // Converts value into param by the field's type (the steps of SetValue).
+  void ConvertValue(int fieldIndex, const QString& value, TParam& param);
+
+  // Transactions of the run; every failure of these throws Exception with the reason.
+  bool UsesTransactions() const;
+  // Commits the open transaction and starts the next; a failed commit writes the transaction's
+  // records again (RecoverTransaction) and throws only when that fails too. failedByCaller: how
+  // many of the pending records the caller's own throw reports as failed.
+  void CommitAndContinue(int failedByCaller = 0);
+  // After a failure: asks the probe and, when the transaction is gone, writes the records since
+  // the last commit again in a new one and commits them.
+  QString CheckTransactionAfterFailure();
+  // Rolls back what is left, writes the pending records again and commits them. Returns a text
+  // naming the records lost when that fails (all pending records but failedByCaller are added
+  // to LostRows); empty when every record was written again.
+  QString RecoverTransaction(TTransactionState state, int failedByCaller);
+  TConnection& Connection() const;
+
+  QString FStatement;
+  std::vector<TParam> FValues;        // the current record, one per field
+  std::vector<TFieldType> FTypes;     // one per field
+  std::vector<int> FParamIndexes;     // the main query's parameter of every field
+  std::unique_ptr<TDBHelper> FHelper;
+  QString FProviderName;              // lower case ("sql server")
+  bool FUnicode = false;
+  int FCommitInterval = 1000;
+  int FRecordNumber = 0;
+  QString FDateLog;
+  // The records executed since the last commit, to be written again when the server rolls the
+  // transaction back (at most CommitRowCount of them).
+  std::vector<std::vector<TParam>> FPending;
+};

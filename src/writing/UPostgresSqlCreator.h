@@ -1,0 +1,30 @@
+#pragma once
+// The statement builder of PostgreSQL tables (registered as
+// "UPostgresSqlCreator.TPostgresSqlCreator"). A value is cast to its column's type only where a
+// conversion is needed: never for character columns, where an explicit cast to varchar(n) or
+// char(n) would silently cut a longer value (an assignment refuses it instead). Truth values are
+// written True and False, and the inserts of a run that writes into a GENERATED ALWAYS identity
+// column carry "overriding system value".
+
+#include "writing/USqlCreator.h"
+
+class TPostgresSqlCreator : public TSqlCreator {
+ public:
+  // Inserts (and the upsert's insert) name "overriding system value" when set.
+  void SetOverridingSystemValue(bool overriding) { FOverriding = overriding; }
+  bool OverridingSystemValue() const { return FOverriding; }
+
+  QString CreateInsertSql() const override;
+  QString CreateUpsertSql() const override;
+
+  // Character types: varchar, char, character, bpchar, text, citext, name (with or without a
+  // length).
+  static bool IsCharacterType(const QString& typeText);
+
+ protected:
+  QString ValueExpression(int index, const QString& paramName, const QString& typeText, bool lob) const override;
+  QString BooleanLiteral(bool value) const override;
+
+ private:
+  bool FOverriding = false;
+};

@@ -1,0 +1,128 @@
+#include "writing/UUniDBWriter.h"
+
+#include "access/UConnection.h"
+#include "access/UUniQuery.h"
+#include "app/UDBObjectFactory.h"
+#include "catalogue/UDBDictionary.h"
+#include "platform/UException.h"
+#include "typing/UTableStruct.h"
+#include "writing/UBatchOperateExecutor.h"
+#include "writing/ULoaderExecutor.h"
+#include "writing/UOneByOneExecutor.h"
+#include "writing/USimpleUpsertExecutor.h"
+#include "writing/USqlCreator.h"
+#include "writing/UValuesArrayExecutor.h"
+
+TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()) {}
+
+TUniDBWriter::~TUniDBWriter() {
+  FExecutor.reset();
+  FQuery.reset();
+}
+
+void TUniDBWriter::SetConnection(TConnection* connection) {
+  TDBWriter::SetConnection(connection);
+  FQuery = connection ? std::make_unique<TUniQuery>(connection) : nullptr;
+}
+
+void TUniDBWriter::SetTableStruct(TDBTableStruct* tableStruct) {
+  TDBWriter::SetTableStruct(tableStruct);
+  FSqlCreator = TSqlCreator::CreateForKind(tableStruct ? tableStruct->DBType() : QString());
+  FSqlCreator->SetTableStruct(tableStruct);
+}
+
+QString TUniDBWriter::Description() const { return QStringLiteral("To Table: ") + FSqlCreator->QualifiedTableName(); }
+
+void TUniDBWriter::WriteStrategy() { FStrategy = OneByOne; }
+
+std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor(const QString& strategy) const {
+  if (strategy == Loader) return std::make_unique<TLoaderExecutor>();
+  if (strategy == BatchOperate) return std::make_unique<TBatchOperateExecutor>();
+  if (strategy == ValuesArray) return std::make_unique<TValuesArrayExecutor>();
+  if (strategy == SimpleUpsert) return std::make_unique<TSimpleUpsertExecutor>();
+  return std::make_unique<TOneByOneExecutor>();
+}
+
+void TUniDBWriter::RunSql(const QString& sql) {
+  FQuery->SetSQL(sql);
+  FQuery->Execute();
+}
+
+void TUniDBWriter::EmptyTable() {
+  try {
+    RunSql(FSqlCreator->TruncateSql());
+    return;
+  } catch (const std::exception&) {
+    // A table that cannot be truncated (one that a foreign key references) is emptied row by row.
+  }
+  try {
+    RunSql(FSqlCreator->DeleteSql());
+  } catch (const std::exception& error) {
+    throw Exception(StatementWithMessage(FQuery->SQL(), ExceptionMessage(error)));
+  }
+}
+
+bool TUniDBWriter::KeyHasUniqueIndex() {
+  const TDBTableStruct* table = TableStruct();
+  if (!table || !Connection()) return false;
+  const auto dictionary = TDBObjectFactory::CreateDictionary(Connection());
+  const QStringList columns = dictionary->GetUniqueKeyColumns(table->Schema, table->TableName);
+  return columns.contains(table->UpdateKey.trimmed(), Qt::CaseInsensitive);
+}
+
+void TUniDBWriter::BeforeWork() {
+  FRecordNumber = 0;
+  FRolledBackRows = 0;
+  FSkip = false;
+  FExecutor.reset();
+  if (FieldNames().isEmpty()) throw Exception(QStringLiteral("FieldNames is not init."));
+  if (!FQuery) throw Exception(QStringLiteral("TUniDBWriter: no destination connection"));
+  CheckBeforeWork();
+  if (FSkip) return;
+  if (FSqlCreator->LoadType() == QStringLiteral("replace")) EmptyTable();
+  BeforeWrite();
+  WriteStrategy();
+  auto executor = CreateExecutor(FStrategy);
+  executor->SetSqlCreator(FSqlCreator.get());
+  executor->SetFieldNames(FieldNames());
+  executor->SetQuery(FQuery.get());
+  executor->SetTransactionProbe([this] { return ProbeTransaction(); });
+  ConfigureExecutor(*executor);
+  executor->Start();
+  FExecutor = std::move(executor);
+}
+
+void TUniDBWriter::SetValue(int index, const QString& value) {
+  if (!FExecutor) throw Exception(QStringLiteral("TUniDBWriter.SetValue: the writer has not been started"));
+  FExecutor->SetValue(FRecordNumber, index, value);
+}
+
+void TUniDBWriter::Write() {
+  if (!FExecutor) throw Exception(QStringLiteral("TUniDBWriter.Write: the writer has not been started"));
+  FExecutor->Write(FRecordNumber);
+  ++FRecordNumber;
+}
+
+void TUniDBWriter::AfterWork() {
+  if (!FExecutor) {
+    AfterWrite();
+    return;
+  }
+  std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
+  try {
+    executor->Finish();
+  } catch (...) {
+    FRolledBackRows = executor->LostRows();
+    executor.reset();
+    AfterWrite();
+    throw;
+  }
+  FRolledBackRows = executor->LostRows();
+  executor.reset();
+  AfterWrite();
+  if (FRolledBackRows > 0)
+    throw Exception(QStringLiteral("%1 records written to %2 were rolled back by the server and could not be written "
+                                   "again; the errors of the records that failed name them")
+                        .arg(FRolledBackRows)
+                        .arg(FSqlCreator->QualifiedTableName()));
+}

@@ -1,0 +1,97 @@
+#include "WriterTestSupport.h"
+
+#include "TestDatabase.h"
+#include "TestSupport.h"
+#include "access/UUniQuery.h"
+#include "platform/UException.h"
+
+TWriterDestination::TWriterDestination(const QString& kind) : FKind(kind) {
+  FFactory = std::make_unique<TDBObjectFactory>(kind);
+  TConnection& connection = *FFactory->GetConnection();
+  if (IsPostgres()) {
+    const auto server = PgTestServer();
+    connection.SetServer(server->Host);
+    connection.SetPort(server->Port);
+    connection.SetUsername(server->User);
+    connection.SetPassword(server->Password);
+    connection.SetDatabase(server->Database);
+    connection.Connect();
+    FSchema = UniqueName("w");
+    Exec("create schema " + FSchema);
+  } else {
+    connection.SetDatabase(MakeTestFolder("writer-db") + "/dest.db");
+    connection.Connect();
+  }
+}
+
+TWriterDestination::~TWriterDestination() {
+  if (!FSchema.isEmpty()) {
+    try {
+      TConnection& connection = Connection();
+      if (connection.InTransaction()) connection.Rollback();
+      connection.ExecSQL("drop schema " + FSchema + " cascade");
+    } catch (const std::exception& error) {
+      ADD_FAILURE() << "schema left behind: " << error.what();
+    }
+  }
+}
+
+void TWriterDestination::Exec(const QString& sql) { Connection().ExecSQL(sql); }
+
+QStringList TWriterDestination::Rows(const QString& sql) {
+  TUniQuery query(&Connection());
+  query.SetSQL(sql);
+  query.Open();
+  QStringList rows;
+  while (!query.Eof()) {
+    QStringList fields;
+    for (int i = 0; i < query.FieldCount(); ++i)
+      fields.append(query.Fields(i).IsNull() ? QStringLiteral("<null>") : query.Fields(i).AsString());
+    rows.append(fields.join(u'|'));
+    query.Next();
+  }
+  return rows;
+}
+
+QString TWriterDestination::Value(const QString& sql) { return Rows(sql).value(0); }
+
+std::unique_ptr<TDBTableStruct> TWriterDestination::Structure(const QString& table, const QString& loadType,
+                                                              const QString& key, const QStringList& fields) {
+  auto structure = std::make_unique<TDBTableStruct>();
+  structure->SetFactory(FFactory.get());
+  structure->Schema = FSchema;
+  structure->TableName = table;
+  structure->LoadType = loadType;
+  structure->UpdateKey = key;
+  structure->FillStruct();
+  if (!fields.isEmpty()) structure->SetFieldNames(fields);
+  return structure;
+}
+
+std::unique_ptr<TDBWriter> TWriterDestination::Writer(TDBTableStruct& structure) {
+  TDBConvertObjectFactory convert;
+  convert.SetConnection(&Connection());
+  auto writer = convert.CreateWriter();
+  writer->SetTableStruct(&structure);
+  return writer;
+}
+
+TLoadResult LoadRows(TDataWriter& writer, const QList<QStringList>& rows) {
+  TLoadResult result;
+  writer.BeforeWork();
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    writer.StartRecord();
+    try {
+      for (qsizetype i = 0; i < rows[r].size(); ++i) writer.SetValue(int(i), rows[r][i]);
+      writer.Write();
+    } catch (const std::exception& error) {
+      result.Failures.insert(int(r), ExceptionMessage(error));
+    }
+  }
+  try {
+    writer.AfterWork();
+  } catch (const std::exception& error) {
+    result.AfterWorkError = ExceptionMessage(error);
+  }
+  return result;
+}
