@@ -1,6 +1,7 @@
 // Entry point: any parameter at all makes a command-line run, which never opens a display;
-// without parameters the window application starts. The exit code is 0 in every case: runs
-// report through their logs and dialogs.
+// without parameters the window application starts. A command-line run ends with 0 when every
+// item succeeded, 1 when some item failed or was converted only partly, 2 when nothing could run;
+// a window run ends with 0.
 
 #include <QCoreApplication>
 #include <memory>
@@ -28,5 +29,5 @@ int main(int argc, char* argv[]) {
 
   TDebugHelper::Finalize();
   TLog::Finalize();
-  return 0;
+  return TApp::ProcessExitCode();
 }

@@ -14,6 +14,7 @@ namespace {
 TApp* SingleInstance = nullptr;
 QStringList ProcessArguments;
 TApp::TErrorReporter ErrorReporter;
+int ExitCode = 0;
 
 QString AppNameOf(const QString& programPath) {
   QString name = QFileInfo(programPath).fileName();
@@ -45,6 +46,10 @@ bool TApp::IsWindowMode() { return SingleInstance && SingleInstance->FIsWindowRu
 void TApp::SetProcessArguments(const QStringList& arguments) { ProcessArguments = arguments; }
 
 void TApp::SetErrorReporter(TErrorReporter reporter) { ErrorReporter = std::move(reporter); }
+
+int TApp::ProcessExitCode() { return ExitCode; }
+
+void TApp::SetProcessExitCode(int code) { ExitCode = code; }
 
 void TApp::ReportError(const QString& message) { ReportError(QStringLiteral("Error Report"), message); }
 

@@ -32,6 +32,10 @@ class TApp {
   // application object is created.
   static void SetProcessArguments(const QStringList& arguments);
   static void SetErrorReporter(TErrorReporter reporter);
+  // What the process ends with; a command-line run sets it (0 all items succeeded, 1 some item
+  // failed or was partly converted, 2 nothing could run); a window run leaves it 0.
+  static int ProcessExitCode();
+  static void SetProcessExitCode(int code);
   static void ReportError(const QString& message);
   static void ReportError(const QString& title, const QString& message);
 

@@ -1,10 +1,9 @@
 #include "app/UDBConvertApp.h"
 
-#include <cstdio>
-
 #include "access/UConnection.h"
 #include "app/UDBObjectFactory.h"
 #include "app/ULogger.h"
+#include "cmdline/UDBConvertCmdLineProcessor.h"
 #include "platform/UException.h"
 #include "platform/UStringUtils.h"
 
@@ -76,6 +75,15 @@ void TDBConvertApp::CreateDBObjects() {
   TAppReferences::DestDBConvertObjectFactory = FDestDBConvertObjectFactory.get();
 }
 
+void TDBConvertApp::SetDestDBType(const QString& kind) {
+  if (kind == FDestDBType && FDestDBObjectFactory) return;
+  auto factory = std::make_unique<TDBObjectFactory>(kind);
+  FDestDBType = kind;
+  FDestDBObjectFactory = std::move(factory);
+  FDestDBConvertObjectFactory->SetConnection(FDestDBObjectFactory->GetConnection());
+  TAppReferences::DestDBObjectFactory = FDestDBObjectFactory.get();
+}
+
 void TDBConvertApp::FreeDBObjects() {
   TAppReferences::SourceDBObjectFactory = nullptr;
   TAppReferences::DestDBObjectFactory = nullptr;
@@ -88,12 +96,10 @@ void TDBConvertApp::FreeDBObjects() {
 }
 
 bool TDBConvertApp::RunCommandLine() {
-  const QString message = QStringLiteral("%1: command-line imports are not available in this version yet; "
-                                         "parameters ignored: %2")
-                              .arg(AppName(), Parameters().join(u' '));
-  TLog::GetLogger().Info(message);
-  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-  return false;
+  TDBConvertCmdLineProcessor processor(Parameters(), *this, SessionObjectFactory());
+  const bool processed = processor.Execute();
+  SetProcessExitCode(processor.ExitCode());
+  return processed;
 }
 
 QString TDBConvertApp::GetSystemInfo() const {

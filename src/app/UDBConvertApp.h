@@ -26,6 +26,11 @@ class TDBConvertApp : public TConvertApp {
   QString GetSourceDBInfo() const;
   QString GetDestDBInfo() const;
 
+  // Makes kind ("MsSql", "Sqlite", "Postgres") the destination kind: a new destination factory
+  // (not connected), the destination convert factory bound to its connection, the references
+  // published. Nothing happens when it is the kind already. Throws the registry's errors.
+  void SetDestDBType(const QString& kind);
+
   const QString& SourceDBType() const { return FSourceDBType; }
   const QString& DestDBType() const { return FDestDBType; }
   TDBObjectFactory* SourceDBObjectFactory() const { return FSourceDBObjectFactory.get(); }

@@ -1,6 +1,7 @@
 #include "app/UJsonToDB.h"
 
 #include "app/ULogger.h"
+#include "session/UConvertSessionObjectFactory.h"
 
 namespace {
 
@@ -16,4 +17,8 @@ void TJsonToDB::RunWindow() {
     return;
   }
   WindowRunner();
+}
+
+std::unique_ptr<TSessionObjectFactory> TJsonToDB::CreateSessionObjectFactory() {
+  return std::make_unique<TJsonToDBSessionObjectFactory>();
 }

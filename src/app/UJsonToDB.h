@@ -13,6 +13,7 @@ class TJsonToDB : public TDBConvertApp {
   static void SetWindowRunner(TWindowRunner runner);
 
   void RunWindow() override;
+  std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() override;
 
  protected:
   QString ConversionName() const override { return QStringLiteral("JsonToSql"); }

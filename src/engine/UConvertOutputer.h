@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "engine/UProgressMonitor.h"
@@ -56,7 +57,11 @@ class TLogConvertOutputer : public TConvertOutputer {
   // "<n> records    Elapsed: hh:mm:ss", then ".  <f> rows can not convert." when records failed;
   // the source and destination descriptions first, each on its own line, when both are known.
   void RunFinished() override;
-  void RunProgress() override {}
+  void RunProgress() override;
+
+  // Told the status after every record and at the end of a run (the command line draws its
+  // terminal progress line with it); never changes what goes to the log file.
+  std::function<void(const TConvertStatus& status, bool finished)> ProgressSink;
 };
 
 // The window's list of run messages.

@@ -26,10 +26,6 @@ QString TrimmedValue(const QString& value) {
 
 }  // namespace
 
-bool TGridDataConverter::IsLaterItem() const { return FConvertItem->IsMultiItem() && !FConvertItem->IsFirstItem(); }
-
-bool TGridDataConverter::IsNotLastItem() const { return FConvertItem->IsMultiItem() && !FConvertItem->IsLastItem(); }
-
 void TGridDataConverter::Init() {
   Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
   FConvertItem->Prepare();
@@ -55,9 +51,10 @@ void TGridDataConverter::Init() {
 void TGridDataConverter::StartConvert() {
   TIterativeConverter::StartConvert();
   try {
-    if (!IsLaterItem()) {
+    if (FConvertItem->NeedsWriterBegin()) {
       Debug(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
       FWriter->BeforeWork();
+      FConvertItem->SetWriterBegun();
     }
     Debug(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
     if (!FReader->IsRowCountUnknown() && FReader->RowCount() > 0) FReader->GotoIndex(1);
@@ -70,7 +67,7 @@ void TGridDataConverter::StartConvert() {
 
 void TGridDataConverter::EndConvert() {
   try {
-    if (!IsNotLastItem()) {
+    if (FConvertItem->EndsWriterAfterRun()) {
       Debug(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
       FWriter->AfterWork();
     }

@@ -32,8 +32,6 @@ class TGridDataConverter : public TIterativeConverter {
   void ReadDataError(const std::exception& error);
   void SetValueError(int index, const QString& value, const std::exception& error);
   void WriteDataError(const std::exception& error);
-  bool IsLaterItem() const;
-  bool IsNotLastItem() const;
 
   TConvertItem* FConvertItem = nullptr;        // not owned
   int FColumnCount = 0;

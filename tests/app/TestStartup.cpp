@@ -8,16 +8,19 @@
 
 #include "TestSupport.h"
 
-TEST(Startup, AnyParameterRunsTheCommandLineWithoutADisplayAndExitsZero) {
+TEST(Startup, AnyParameterRunsTheCommandLineWithoutADisplay) {
   // An X11 platform with no display would abort the process if anything tried to open a window.
   const QList<QPair<QString, QString>> noDisplay{{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}};
-  for (const QStringList& arguments : {QStringList{"anything=1"}, QStringList{"session=/no/such/session.jif"},
+  const QString log = MakeTestFolder("startup") + "/run.log";
+  for (const QStringList& arguments : {QStringList{"anything=1", "logfile=" + log}, QStringList{"session=/no/such/session.jif"},
                                        QStringList{"-not-even-a-pair"}}) {
     const TProcessResult result = RunQuillmarrow(arguments, noDisplay);
     ASSERT_TRUE(result.Finished) << arguments.join(' ').toStdString();
-    EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
-    EXPECT_TRUE(result.Err.contains("command-line imports are not available")) << result.Err.toStdString();
+    // Nothing could run: no logon parameters and no session with a logon section.
+    EXPECT_EQ(result.ExitCode, 2) << result.Err.toStdString();
   }
+  EXPECT_TRUE(ReadBytes(log).contains("] [error]\tCan not logon Target DB, no cmd params, no ini values.\r\n"))
+      << ReadBytes(log).toStdString();
 }
 
 TEST(Startup, WithoutParametersTheMainWindowRunsUntilItIsClosed) {

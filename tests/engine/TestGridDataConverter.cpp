@@ -66,14 +66,12 @@ class TTestConvertItem : public TConvertItem {
   TDataWriter* DataWriter() const override { return Writer; }
   int ErrorsToAllow() const override { return Errors; }
   bool IsMultiItem() const override { return Multi; }
-  bool IsFirstItem() const override { return First; }
-  bool IsLastItem() const override { return Last; }
 
   TDataReader* Reader = nullptr;
   TDataWriter* Writer = nullptr;
   int Errors = 50;
   int Prepared = 0;
-  bool Multi = false, First = true, Last = true;
+  bool Multi = false;
 };
 
 struct TRecordingAppender : TLogAppender {
@@ -295,24 +293,24 @@ TEST_F(ConverterTest, AReaderThatFailsBetweenRecordsEndsTheRunAfterCleanUp) {
             QByteArray("\xEF\xBB\xBF\"id\",\"name\"\r\n\"2\",\"b\"\r\n"));
 }
 
-TEST_F(ConverterTest, WriterStartAndEndFollowTheItemsPlaceInARunOfSeveral) {
+TEST_F(ConverterTest, ARunOfSeveralItemsBeginsTheSharedWriterOnceAndLeavesTheEndToTheSession) {
   const QString fileName = WriteRecords("items.jsonl", 2);
-  const struct {
-    bool Multi, First, Last;
-    QStringList Calls;
-  } cases[] = {{false, true, true, {"BeforeWork", "AfterWork"}}, {true, true, false, {"BeforeWork"}},
-               {true, false, false, {}}, {true, false, true, {"AfterWork"}}};
-  for (const auto& c : cases) {
-    TScriptedWriter writer;
-    Item.Writer = &writer;
-    Item.Multi = c.Multi;
-    Item.First = c.First;
-    Item.Last = c.Last;
+  Item.Multi = true;
+  Item.StartSessionRun();
+  for (int item = 0; item < 3; ++item) {
     UseFile(fileName);
     EXPECT_TRUE(Converter.Execute());
-    EXPECT_EQ(writer.Calls, c.Calls);
-    EXPECT_EQ(writer.Rows.size(), 2);
   }
+  EXPECT_EQ(Writer.Calls, QStringList{"BeforeWork"});
+  EXPECT_EQ(Writer.Rows.size(), 6);
+
+  // A single item begins and ends its writer itself.
+  TScriptedWriter single;
+  Item.Writer = &single;
+  Item.Multi = false;
+  UseFile(fileName);
+  EXPECT_TRUE(Converter.Execute());
+  EXPECT_EQ(single.Calls, (QStringList{"BeforeWork", "AfterWork"}));
 }
 
 TEST_F(ConverterTest, FailuresToStartOrEndTheWriter) {

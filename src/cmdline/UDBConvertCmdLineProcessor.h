@@ -1,0 +1,48 @@
+#pragma once
+// The command line of the database import: logs on to the destination database (from logon
+// parameters, or from the "TargetDB" section of the session file), then runs every session of a
+// workspace file, one session file, or one SQL script file — the first of "workspace", "session",
+// "source_sql", "dest_sql", "sql" that is given.
+
+#include "cmdline/UCmdLineProcessor.h"
+
+class TDBConvertApp;
+class TDBObjectFactory;
+class TSessionObjectFactory;
+
+// Runs one session file: load, executor, log outputer, execute. When standard error is a terminal
+// a single updating line there shows records done, records per second and the current file.
+class TConvertSessionCmdHandler {
+ public:
+  explicit TConvertSessionCmdHandler(TSessionObjectFactory& factory) : FFactory(factory) {}
+  // The exit code of the run (TCmdLineProcessor's codes). Throws what loading the session throws.
+  int Execute(const QString& sessionFile, const QString& logFile);
+
+ private:
+  TSessionObjectFactory& FFactory;
+};
+
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+ public:
+  // app: whose destination factory is used (and switched to the logon's database kind).
+  TDBConvertCmdLineProcessor(const QStringList& parameters, TDBConvertApp& app, TSessionObjectFactory* sessionFactory);
+
+  bool Process() override;
+
+  const QString& SessionFileName() const { return FSessionFileName; }
+
+ private:
+  bool Logon();
+  bool LogonDestination(TDBObjectFactory& factory, bool givenOnCommandLine);
+  bool SessionHasSection(const QString& section) const;
+  void RunWorkspace();
+  void RunSessionFile();
+  void RunSqlFile();
+
+  TDBConvertApp& FApp;
+  TSessionObjectFactory* FSessionFactory;  // not owned
+  QString FWorkspaceFileName;
+  QString FSessionFileName;
+  QString FSqlFileName;
+  QString FSqlTarget;
+};

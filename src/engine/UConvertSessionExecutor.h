@@ -1,0 +1,70 @@
+#pragma once
+// Runs a whole session: its items one after another through one converter, a status per item
+// ("Success", "Partly", "Failed"), progress and summary lines to the outputer and the log, and at
+// the end the list of successful items back to the source set (which may move those files). A
+// failing item never stops the session; only failures outside the item loop make Execute false.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "engine/UGridDataConverter.h"
+
+class TBatchOutputer;
+class TConvertOutputer;
+class TConvertSession;
+class TOutputer;
+
+class TSessionExecutor {
+ public:
+  virtual ~TSessionExecutor() = default;
+  // The session (not owned) whose convert item the run converts.
+  virtual void SetSession(TConvertSession* session) = 0;
+  virtual bool Execute() = 0;
+  // May be called between records while Execute runs.
+  virtual void Stop() = 0;
+  // Not owned.
+  void SetOutputer(TOutputer* outputer) { FOutputer = outputer; }
+  void SetBatchOutputer(TBatchOutputer* batchOutputer) { FBatchOutputer = batchOutputer; }
+
+ protected:
+  TOutputer* FOutputer = nullptr;
+  TBatchOutputer* FBatchOutputer = nullptr;
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+ public:
+  void SetSession(TConvertSession* session) override;
+  // True when the item loop ran (whatever its items' results); false when an exception left it.
+  bool Execute() override;
+  void Stop() override;
+
+  // Told the source location of each item as it starts (for progress on a terminal).
+  std::function<void(const QString& item)> OnItemStarted;
+
+  TGridDataConverter& Converter() { return FConverter; }
+  int ItemCount() const { return FItemCount; }
+  int TotalRecords() const { return FTotalRecords; }
+  const QStringList& SucceededItems() const { return FSucceeded; }
+  // Items with status "Partly" or "Failed".
+  const QStringList& FailedItems() const { return FFailed; }
+
+ protected:
+  virtual void Convert();
+
+ private:
+  void DumpSession();
+  void Report(const QString& text);
+  void ReportFailure(const std::exception& error, const QString& where);
+  void ItemStatus(const QString& status);
+  void FinishSharedWriter();
+
+  bool FStopped = false;
+  int FItemCount = 0;
+  int FTotalRecords = 0;
+  QStringList FSucceeded;
+  QStringList FFailed;
+  TConvertSession* FSession = nullptr;  // not owned
+  TGridDataConverter FConverter;
+};

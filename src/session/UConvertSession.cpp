@@ -1,0 +1,90 @@
+#include "session/UConvertSession.h"
+
+#include "app/ULogger.h"
+#include "catalogue/UDestOptions.h"
+#include "engine/UConvertItem.h"
+#include "mapping/UItemMapOptions.h"
+#include "platform/UException.h"
+#include "session/UConvertMiscOptions.h"
+#include "session/UConvertRowsSelectOptions.h"
+#include "session/UConvertSessionObjectFactory.h"
+#include "session/UConvertTypeOptions.h"
+#include "session/UDestSetOptions.h"
+#include "session/UFileSourceOptions.h"
+#include "session/USessionFileTypes.h"
+#include "session/USourceSetOptions.h"
+
+TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> convertTypeOptions, TConvertSessionObjectFactory& factory)
+    : FFactory(factory), FConvertTypeOptions(std::move(convertTypeOptions)) {
+  FSourceSet = factory.NewSourceSetOptions(*FConvertTypeOptions);
+  FDestSet = factory.NewDestSetOptions(*FConvertTypeOptions);
+  FItemMap = factory.NewItemMapOptions(*FConvertTypeOptions);
+  FRowsSelect = std::make_unique<TConvertRowsSelectOptions>();
+  FMisc = std::make_unique<TConvertMiscOptions>();
+  FItemMap->SetSourceSet(FSourceSet.get());
+  FItemMap->SetDestSet(FDestSet.get());
+  FModels = {FConvertTypeOptions.get(), FSourceSet.get(), FDestSet.get(), FItemMap.get(), FRowsSelect.get(), FMisc.get()};
+  FConvertItem = std::make_unique<TConvertItem>();
+}
+
+TConvertSession::~TConvertSession() {
+  FConvertItem.reset();
+  FModels.clear();
+}
+
+void TConvertSession::SaveToFile(const QString& fileName) {
+  TTaskSession::SaveToFile(fileName);
+  WriteToFile(fileName);
+}
+
+void TConvertSession::WriteToFile(const QString& fileName) const {
+  std::vector<const TDataConvertModel*> models(FModels.begin(), FModels.end());
+  SaveModelsToFile(models, fileName, SessionSection());
+}
+
+void TConvertSession::LoadFromFile(const QString& fileName) {
+  TTaskSession::LoadFromFile(fileName);
+  LoadModelsFromFile(FModels, fileName, SessionSection());
+  if (FConvertTypeOptions->ConvertType.isEmpty())
+    FConvertTypeOptions->ConvertType = FFactory.GetConvertTypeOfExtension(TSessionFileTypes::ExtensionOf(fileName));
+}
+
+bool TConvertSession::IsSameAs(const TTaskSession& other) const {
+  const auto* session = dynamic_cast<const TConvertSession*>(&other);
+  if (!session || session->FModels.size() != FModels.size()) return false;
+  for (size_t i = 0; i < FModels.size(); ++i)
+    if (!FModels[i]->IsSameAs(*session->FModels[i])) return false;
+  return true;
+}
+
+bool TConvertSession::IsBlank() const {
+  return FileName.isEmpty() && (FDestSet->GetLocationText().isEmpty() || ItemCount() == 0);
+}
+
+std::unique_ptr<TTaskSession> TConvertSession::CreateEmptyCopy() const {
+  return FFactory.NewSession(TConvertTypeOptions::CopyConvertTypeOptions(*FConvertTypeOptions));
+}
+
+QString TConvertSession::GetSummary() const {
+  return QStringLiteral("From : ") + FSourceSet->GetLocationText() + QStringLiteral("\r\nTo : ") + FDestSet->GetLocationText();
+}
+
+int TConvertSession::ItemCount() const { return FItemMap->ItemCount(); }
+
+void TConvertSession::ConfigOne(int index) {
+  FItemMap->ConfigOne(index);
+  for (const TDataConvertModel* model : FModels) TLog::GetLogger().Debug(model->GetDescription());
+  TSourceOptions& source = FSourceSet->SourceOptions();
+  FConvertItem->SetMultiItem(ItemCount() > 1);
+  FConvertItem->SetOptions(&source, &FDestSet->DestOptions(), FRowsSelect.get(), FMisc.get());
+  if (dynamic_cast<TFileSourceOptions*>(&source) && FMisc->LogFile == source.GetLocation())
+    throw Exception(QStringLiteral("Log File can not set to Source Data File."));
+}
+
+bool TConvertSession::NeedConvert() const { return FConvertItem->NeedConvert(); }
+
+void TConvertSession::AfterConvertOne(int index) { FItemMap->AfterConvertOne(index); }
+
+QString TConvertSession::CurrentItemDisplayName() const { return FSourceSet->SourceOptions().GetItemDisplayName(); }
+
+QString TConvertSession::CurrentDestName() const { return FDestSet->DestOptions().GetItemName(); }

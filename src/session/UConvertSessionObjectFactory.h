@@ -1,0 +1,100 @@
+#pragma once
+// The one place that knows which session types exist and which classes serve a source or
+// destination type. Everything else asks it by convert type or by role: the session and its
+// models, the executor and outputer of a run. Classes are found by role and type as base names
+// ("JsonSourceOptions") and created through the class registry ("UJsonSourceOptions.TJsonSourceOptions").
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <memory>
+
+#include "platform/UObject.h"
+#include "session/USessionFileTypes.h"
+
+class TConvertSession;
+class TConvertTypeOptions;
+class TDestOptions;
+class TDestSetOptions;
+class TItemMapOptions;
+class TOutputer;
+class TSessionExecutor;
+class TSourceOptions;
+class TSourceSetChoiceOptions;
+class TSourceSetOptions;
+
+class TSessionObjectFactory : public TObject {
+ public:
+  virtual bool IsSessionFile(const QString& fileName) const = 0;
+  // The session of the file's type, loaded; the caller owns it. Throws what loading throws.
+  virtual std::unique_ptr<TConvertSession> LoadSession(const QString& fileName) = 0;
+  virtual std::unique_ptr<TSessionExecutor> CreateExecutor(const QString& sessionFile) = 0;
+  // A log outputer writing to logFile (no file when empty).
+  virtual std::unique_ptr<TOutputer> CreateOutputer(const QString& sessionFile, const QString& logFile) = 0;
+};
+
+class TConvertSessionObjectFactory : public TSessionObjectFactory {
+ public:
+  bool IsSessionFile(const QString& fileName) const override { return FFileTypes.IsSessionFile(fileName); }
+  std::unique_ptr<TConvertSession> LoadSession(const QString& fileName) override;
+  std::unique_ptr<TSessionExecutor> CreateExecutor(const QString& sessionFile) override;
+  std::unique_ptr<TOutputer> CreateOutputer(const QString& sessionFile, const QString& logFile) override;
+
+  TSessionFileSetting GetFileSetting(const QString& sessionType) const { return FFileTypes.GetFileSetting(sessionType); }
+  QString GetConvertTypeOfExtension(const QString& extension) const { return FFileTypes.GetConvertTypeOfExtension(extension); }
+
+  // The class base name of a role for a source / destination type. Throws
+  // "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error SourceType/ClassType: t/r"
+  // for an unknown role and "... Result Empty Error ..." for a type the role has no class for.
+  QString GetSourceTypeClass(const QString& sourceType, const QString& role) const;
+  QString GetDestTypeClass(const QString& destType, const QString& role) const;
+
+  std::unique_ptr<TSourceOptions> NewSourceOptions(const QString& sourceType) const;
+  std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString& sourceType) const;
+  std::unique_ptr<TDestOptions> NewDestOptions(const QString& destType) const;
+  // By the shape of the convert type; throw "TConvertSessionObjectFactory.New...Options Error
+  // ConvertTypeOptions: " + its ConvertTypeText for a shape this program has none for.
+  std::unique_ptr<TSourceSetOptions> NewSourceSetOptions(const TConvertTypeOptions& options) const;
+  std::unique_ptr<TDestSetOptions> NewDestSetOptions(const TConvertTypeOptions& options) const;
+  std::unique_ptr<TItemMapOptions> NewItemMapOptions(const TConvertTypeOptions& options) const;
+  // A new session with the file setting of its convert type.
+  std::unique_ptr<TConvertSession> NewSession(std::unique_ptr<TConvertTypeOptions> options);
+
+  // "Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf".
+  static bool IsFileType(const QString& type);
+
+ protected:
+  // Runs the registration steps; the concrete factory calls it from its constructor.
+  void Initialize();
+  virtual void RegisterExtensions() = 0;
+  virtual void RegisterFileSettings() = 0;
+  virtual void RegisterRoleClasses() = 0;
+
+  // A second registration for the same role and type replaces the first.
+  void RegisterSourceRoleClass(const QString& role, const QString& sourceType, const QString& baseName);
+  void RegisterDestRoleClass(const QString& role, const QString& destType, const QString& baseName);
+
+  TSessionFileTypes FFileTypes;
+
+ private:
+  using TRoleClasses = QMap<QString, QList<QPair<QString, QString>>>;  // role -> (type, base name)
+  static QString TypeClass(const TRoleClasses& classes, const QString& type, const QString& role, const char* side,
+                           const char* typeWord);
+  static void RegisterRoleClass(TRoleClasses& classes, const QString& role, const QString& type, const QString& baseName);
+
+  TRoleClasses FSourceRoleClasses;
+  TRoleClasses FDestRoleClasses;
+};
+
+// This program's two session types: "JsonToTable" (.jif, one JSON file into one table) and
+// "JsonSetToTable" (.jin, every matching file of a folder into one table).
+class TJsonToDBSessionObjectFactory : public TConvertSessionObjectFactory {
+ public:
+  TJsonToDBSessionObjectFactory();
+
+ protected:
+  void RegisterExtensions() override;
+  void RegisterFileSettings() override;
+  void RegisterRoleClasses() override;
+};
