@@ -11,7 +11,9 @@
 // first file that fails early, a last file that fails or a stop request never leave the records of
 // the run uncommitted.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "engine/UBadFileCreator.h"
@@ -69,6 +71,7 @@ class TConvertItem {
 
  private:
   void ApplyRowWindow();
+  QList<QStringList> SelectedSampleRows() const;
 
   TSourceOptions* FSourceOptions = nullptr;               // not owned
   TDestOptions* FDestOptions = nullptr;                   // not owned

@@ -1,5 +1,6 @@
 #include "typing/UDateFormatParser.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/UException.h"
@@ -262,23 +263,46 @@ void TDateFormatParser::BuildGroupParts() {
 
 QString TDateFormatParser::DetectFormat(const QString& value) const { return FDetector->DetectFormat(value); }
 
+// One value alone cannot tell 01/03/2020 (read month-first) from a day-first date; the column can:
+// next to 31/01/2020 it is day-first. The last value's format is taken when every value of the
+// column fits it; otherwise the latest value's format that every value fits; when none fits all
+// (a column of mixed forms), the last value's. Taking the last value's format regardless would
+// swap day and month of every ambiguous date in a day-first column whose last sample is ambiguous.
+QString TDateFormatParser::ColumnFormat(const QStringList& values) const {
+  QStringList formats;
+  for (const QString& value : values) formats.append(DetectFormat(value));
+  for (qsizetype i = formats.size() - 1; i >= 0; --i) {
+    const QString& format = formats.at(i);
+    const int entry = TDateFormatDetector::IndexOfFormat(format);
+    if (entry < 0) continue;
+    const bool fitsAll = std::all_of(values.begin(), values.end(), [&](const QString& value) {
+      return TDateFormatDetector::MatchEntry(entry, TDateFormatDetector::PrepareValue(value));
+    });
+    if (fitsAll) return format;
+  }
+  return formats.isEmpty() ? QString() : formats.last();
+}
+
 QString TDateFormatParser::DetectColumnFormat(const TSampleRows& samples, int column) const {
-  QString answer = QStringLiteral("CANNOT DETECT");
+  const QString answer = QStringLiteral("CANNOT DETECT");
   if (samples.isEmpty() || column < 0 || column >= samples.first().size()) return answer;
+  QStringList values;
   for (const QStringList& row : samples)
-    if (column < row.size() && !row.at(column).isEmpty()) answer = DetectFormat(row.at(column));
-  return answer;
+    if (column < row.size() && !row.at(column).isEmpty()) values.append(row.at(column));
+  return values.isEmpty() ? answer : ColumnFormat(values);
 }
 
 QString TDateFormatParser::DetectColumnFormatNormalized(const TSampleRows& samples, int column) const {
   const QString defaultFormat = DefaultFormat();
-  QString answer = defaultFormat;
-  if (samples.isEmpty() || column < 0 || column >= samples.first().size()) return answer;
+  if (samples.isEmpty() || column < 0 || column >= samples.first().size()) return defaultFormat;
+  QStringList values;
   for (const QStringList& row : samples) {
     if (column >= row.size()) continue;
     const QString& value = row.at(column);
-    if (!value.isEmpty() && value.toUpper() != QStringLiteral("N/A")) answer = DetectFormat(value);
+    if (!value.isEmpty() && value.toUpper() != QStringLiteral("N/A")) values.append(value);
   }
+  if (values.isEmpty()) return defaultFormat;
+  const QString answer = ColumnFormat(values);
   return answer != defaultFormat ? NormalizeFormat(answer) : answer;
 }
 

@@ -72,11 +72,15 @@ class TDateFormatParser : public TObject {
 
   // The format name of one value (see TDateFormatDetector), not normalised.
   QString DetectFormat(const QString& value) const;
-  // "CANNOT DETECT" unless the column exists in the first sample row; otherwise the format of the
-  // last non-empty value of the column (earlier values are not compared with it).
+  // The format of a column's non-empty sample values, in order (see DetectColumnFormat).
+  QString ColumnFormat(const QStringList& values) const;
+  // "CANNOT DETECT" unless the column exists in the first sample row; otherwise the format of its
+  // non-empty values: the last value's when every value fits it, else the latest value's format
+  // that every value fits, else the last value's.
   QString DetectColumnFormat(const TSampleRows& samples, int column) const;
-  // DefaultFormat unless the column exists; otherwise the format of the last value that is neither
-  // empty nor "N/A", normalised; a column without any date value gives "Cannot Detect".
+  // DefaultFormat unless the column exists; otherwise the format of the values that are neither
+  // empty nor "N/A" (as DetectColumnFormat), normalised; a column without any date value gives
+  // "Cannot Detect".
   QString DetectColumnFormatNormalized(const TSampleRows& samples, int column) const;
 
   // The form in which a format is stored and shown; the plain parser keeps it unchanged.

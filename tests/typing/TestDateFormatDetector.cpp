@@ -94,7 +94,11 @@ TEST(DateFormatDetector, LastNonEmptySampleDecidesAColumn) {
   const TDateFormatParser parser;
   EXPECT_EQ(parser.DetectColumnFormat(Column({"2020-01-31", "abc"}), 0), "Cannot Detect");
   EXPECT_EQ(parser.DetectColumnFormat(Column({"abc", "2020-01-31"}), 0), "yyyy-mm-dd");
-  EXPECT_EQ(parser.DetectColumnFormat(Column({"31/01/2020", "01/02/2020", ""}), 0), "mm/dd/yyyy");
+  // An ambiguous last value takes the format the whole column fits: 01/02/2020 next to 31/01/2020
+  // is day-first; alone it reads month-first. Mixed forms keep the last value's.
+  EXPECT_EQ(parser.DetectColumnFormat(Column({"31/01/2020", "01/02/2020", ""}), 0), "dd/mm/yyyy");
+  EXPECT_EQ(parser.DetectColumnFormat(Column({"01/02/2020", "03/04/2020"}), 0), "mm/dd/yyyy");
+  EXPECT_EQ(parser.DetectColumnFormat(Column({"31/01/2020", "2020-02-01"}), 0), "yyyy-mm-dd");
   EXPECT_EQ(parser.DetectColumnFormat(Column({"2020-01-31", "N/A"}), 0), "Cannot Detect");
   EXPECT_EQ(parser.DetectColumnFormat({}, 0), "CANNOT DETECT");
   EXPECT_EQ(parser.DetectColumnFormat(Column({"2020-01-31"}), 1), "CANNOT DETECT");
