@@ -260,105 +260,130 @@ void TOneByOneExecutor::Write(int recordNumber) {
       TLog::GetLogger().Error(QStringLiteral("In TUniDBWriter.Write, All Date: ") + FDateLog);
     FDateLog.clear();
     QString message = ExceptionMessage(error);
-    const QString lost = CheckTransactionAfterFailure();
-    if (!lost.isEmpty()) message += CrLf + lost;
+    const TLostRecords lost = CheckTransactionAfterFailure();
+    FLostRows += int(lost.Numbers.size());
+    if (!lost.Numbers.isEmpty()) message += CrLf + LostText(lost);
     throw Exception(StatementWithMessage(FStatement, message));
   }
   FDateLog.clear();
   if (!UsesTransactions()) return;
-  FPending.push_back(FValues);
-  if ((recordNumber + 1) % FCommitInterval == 0) {
-    try {
-      CommitAndContinue(1);
-    } catch (const std::exception& error) {
-      throw Exception(StatementWithMessage(FStatement, ExceptionMessage(error)));
-    }
-  }
+  FPending.push_back({recordNumber, FValues});
+  if ((recordNumber + 1) % FCommitInterval != 0) return;
+  const TLostRecords lost = CommitAndContinue();
+  if (lost.Numbers.isEmpty()) return;
+  // This record is failed by the throw below; the others were passed as written earlier.
+  const bool current = lost.Numbers.contains(recordNumber);
+  FLostRows += int(lost.Numbers.size()) - (current ? 1 : 0);
+  if (current) throw Exception(StatementWithMessage(FStatement, LostText(lost)));
+  TLog::GetLogger().Error(ClassTag() + QStringLiteral(".Write: ") + LostText(lost));
 }
 
-void TOneByOneExecutor::CommitAndContinue(int failedByCaller) {
+QString TOneByOneExecutor::LostText(const TLostRecords& lost) {
+  QStringList numbers;
+  for (const int number : lost.Numbers) numbers.append(QString::number(number));
+  return QStringLiteral("The server rolled back the transaction; %1 records written since the last commit could not "
+                        "be written again (record numbers %2): %3")
+      .arg(lost.Numbers.size())
+      .arg(numbers.join(QStringLiteral(", ")), lost.Reason);
+}
+
+TOneByOneExecutor::TLostRecords TOneByOneExecutor::CommitAndContinue() {
   TConnection& connection = Connection();
   try {
     connection.Commit();
   } catch (const std::exception& error) {
-    const QString lost = RecoverTransaction(TTransactionState::Aborted, failedByCaller);
-    if (!lost.isEmpty()) throw Exception(QStringLiteral("Commit: ") + ExceptionMessage(error) + CrLf + lost);
-    return;
+    TLostRecords lost = RecoverTransaction(TTransactionState::Aborted);
+    if (!lost.Numbers.isEmpty()) lost.Reason = QStringLiteral("Commit: ") + ExceptionMessage(error) + CrLf + lost.Reason;
+    return lost;
   }
   connection.StartTransaction();
   FPending.clear();
+  return {};
 }
 
-QString TOneByOneExecutor::CheckTransactionAfterFailure() {
-  if (!UsesTransactions()) return QString();
+TOneByOneExecutor::TLostRecords TOneByOneExecutor::CheckTransactionAfterFailure() {
+  if (!UsesTransactions()) return {};
   TTransactionState state = TTransactionState::Alive;
   try {
     if (FProbe) state = FProbe();
   } catch (const std::exception&) {
     state = TTransactionState::Aborted;
   }
-  if (state == TTransactionState::Alive) return QString();
-  return RecoverTransaction(state, 0);
+  if (state == TTransactionState::Alive) return {};
+  return RecoverTransaction(state);
 }
 
-QString TOneByOneExecutor::RecoverTransaction(TTransactionState state, int failedByCaller) {
+TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransactionState state) {
   TConnection& connection = Connection();
-  const size_t count = FPending.size();
   const std::vector<TParam> current = FValues;
+  const auto rollback = [&connection] {
+    try {
+      connection.Rollback();
+    } catch (const std::exception&) {
+      // Nothing of the transaction is left to roll back.
+    }
+  };
+  rollback();
+  TLostRecords lost;
   try {
-    connection.Rollback();
-  } catch (const std::exception&) {
-    // Nothing of the transaction is left to roll back.
-  }
-  QString failure;
-  try {
+    // The records as they ran: one transaction, one commit.
     connection.StartTransaction();
-    for (const std::vector<TParam>& record : FPending) {
-      FValues = record;
+    for (const TPendingRecord& record : FPending) {
+      FValues = record.Values;
       ExecuteRecord();
     }
     connection.Commit();
-    connection.StartTransaction();
-  } catch (const std::exception& error) {
-    failure = ExceptionMessage(error);
-    try {
-      connection.Rollback();
-      connection.StartTransaction();
-    } catch (const std::exception&) {
-      // The next record reports what is wrong with the connection.
+  } catch (const std::exception&) {
+    rollback();
+    // Refused again (a constraint the server checks at commit, a lost connection): one transaction
+    // per record finds the records the server will not keep, and keeps all others.
+    for (const TPendingRecord& record : FPending) {
+      try {
+        connection.StartTransaction();
+        FValues = record.Values;
+        ExecuteRecord();
+        connection.Commit();
+      } catch (const std::exception& error) {
+        rollback();
+        lost.Numbers.append(record.RecordNumber);
+        if (lost.Reason.isEmpty()) lost.Reason = ExceptionMessage(error);
+      }
     }
   }
+  try {
+    connection.StartTransaction();
+  } catch (const std::exception&) {
+    // The next record reports what is wrong with the connection.
+  }
+  TLog::GetLogger().Debug(QStringLiteral("%1: the transaction was %2; %3 records since the last commit written again, %4 lost")
+                              .arg(ClassTag(),
+                                   state == TTransactionState::RolledBack ? QStringLiteral("rolled back")
+                                                                          : QStringLiteral("aborted"))
+                              .arg(qsizetype(FPending.size()) - lost.Numbers.size())
+                              .arg(lost.Numbers.size()));
   FValues = current;
   FPending.clear();
-  if (failure.isEmpty()) {
-    TLog::GetLogger().Debug(QStringLiteral("%1: the transaction was %2; %3 records since the last commit written again")
-                                .arg(ClassTag(),
-                                     state == TTransactionState::RolledBack ? QStringLiteral("rolled back")
-                                                                            : QStringLiteral("aborted"))
-                                .arg(count));
-    return QString();
-  }
-  FLostRows += std::max(0, int(count) - failedByCaller);
-  return QStringLiteral("The server rolled back the transaction; %1 records written since the last commit could not be "
-                        "written again: %2")
-      .arg(count)
-      .arg(failure);
+  return lost;
 }
 
 void TOneByOneExecutor::Finish() {
   FDateLog.clear();
   if (!UsesTransactions()) return;
   TConnection& connection = Connection();
+  TLostRecords lost;
   try {
     connection.Commit();
   } catch (const std::exception& error) {
-    const QString lost = RecoverTransaction(TTransactionState::Aborted, 0);
+    lost = RecoverTransaction(TTransactionState::Aborted);
+    if (!lost.Numbers.isEmpty()) lost.Reason = QStringLiteral("Commit: ") + ExceptionMessage(error) + CrLf + lost.Reason;
     // RecoverTransaction leaves a new transaction open; nothing more is written in it.
     try {
       connection.Commit();
     } catch (const std::exception&) {
     }
-    if (!lost.isEmpty()) throw Exception(QStringLiteral("Commit: ") + ExceptionMessage(error) + CrLf + lost);
   }
   FPending.clear();
+  if (lost.Numbers.isEmpty()) return;
+  FLostRows += int(lost.Numbers.size());
+  throw Exception(LostText(lost));
 }

@@ -8,6 +8,7 @@
 // dates through the table's date parser, texts as they are; "null", "(null)" and the column's
 // NULLIF value bind NULL.
 
+#include <QList>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -59,19 +60,28 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // Converts value into param by the field's type (the steps of SetValue).
   void ConvertValue(int fieldIndex, const QString& value, TParam& param);
 
-  // Transactions of the run; every failure of these throws Exception with the reason.
+  // Transactions of the run. After a failure the records since the last commit may have to be
+  // written again; those that cannot be are lost: their record numbers and the first reason.
+  struct TLostRecords {
+    QList<int> Numbers;
+    QString Reason;
+  };
+  struct TPendingRecord {
+    int RecordNumber;
+    std::vector<TParam> Values;
+  };
   bool UsesTransactions() const;
-  // Commits the open transaction and starts the next; a failed commit writes the transaction's
-  // records again (RecoverTransaction) and throws only when that fails too. failedByCaller: how
-  // many of the pending records the caller's own throw reports as failed.
-  void CommitAndContinue(int failedByCaller = 0);
-  // After a failure: asks the probe and, when the transaction is gone, writes the records since
-  // the last commit again in a new one and commits them.
-  QString CheckTransactionAfterFailure();
-  // Rolls back what is left, writes the pending records again and commits them. Returns a text
-  // naming the records lost when that fails (all pending records but failedByCaller are added
-  // to LostRows); empty when every record was written again.
-  QString RecoverTransaction(TTransactionState state, int failedByCaller);
+  // Commits the open transaction and starts the next; when the commit fails, the transaction's
+  // records are written again (RecoverTransaction).
+  TLostRecords CommitAndContinue();
+  // After a failed statement: asks the probe and, when the transaction is gone, recovers it.
+  TLostRecords CheckTransactionAfterFailure();
+  // Rolls back what is left, writes the pending records again in one transaction and commits
+  // them; when that is refused, writes each in a transaction of its own, so only the records the
+  // server will not keep are lost. Leaves a new transaction open and the pending list empty.
+  TLostRecords RecoverTransaction(TTransactionState state);
+  // "The server rolled back the transaction; N records ... (record numbers ...): reason".
+  static QString LostText(const TLostRecords& lost);
   TConnection& Connection() const;
 
   QString FStatement;
@@ -86,5 +96,5 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   QString FDateLog;
   // The records executed since the last commit, to be written again when the server rolls the
   // transaction back (at most CommitRowCount of them).
-  std::vector<std::vector<TParam>> FPending;
+  std::vector<TPendingRecord> FPending;
 };

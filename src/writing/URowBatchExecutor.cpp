@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "access/UConnection.h"
+#include "app/ULogger.h"
 #include "catalogue/UDBHelper.h"
 #include "platform/UException.h"
 #include "writing/USqlCreator.h"
@@ -96,24 +97,36 @@ void TRowBatchExecutor::Flush(bool fromWrite) {
     FValues = row.Values;
     try {
       ExecuteRecord();
-      if (UsesTransactions()) FPending.push_back(FValues);
+      if (UsesTransactions()) FPending.push_back({row.RecordNumber, FValues});
     } catch (const std::exception& error) {
       ++failed;
       if (row.RecordNumber == FRecordNumber) currentFailed = true;
       if (failures.size() < NamedFailures)
-        failures.append(QStringLiteral("record %1: %2").arg(row.RecordNumber + 1).arg(ExceptionMessage(error)));
-      const QString lost = CheckTransactionAfterFailure();
-      if (!lost.isEmpty()) failures.append(lost);
+        failures.append(QStringLiteral("record %1: %2").arg(row.RecordNumber).arg(ExceptionMessage(error)));
+      const TLostRecords lost = CheckTransactionAfterFailure();
+      if (!lost.Numbers.isEmpty()) {
+        failed += int(lost.Numbers.size());
+        failures.append(LostText(lost));
+      }
     }
   }
   FValues = current;
   FRows.clear();
-  if (UsesTransactions()) CommitAndContinue();
+  if (UsesTransactions()) {
+    const TLostRecords lost = CommitAndContinue();
+    if (!lost.Numbers.isEmpty()) {
+      failed += int(lost.Numbers.size());
+      if (lost.Numbers.contains(FRecordNumber)) currentFailed = true;
+      failures.append(LostText(lost));
+    }
+  }
   if (failed == 0) return;
-  // The record whose Write fails here is counted by its caller.
-  FLostRows += failed - (fromWrite && currentFailed ? 1 : 0);
-  throw Exception(StatementWithMessage(
-      FStatement, QStringLiteral("%1 records of the batch could not be written:").arg(failed) + CrLf + failures.join(CrLf)));
+  const QString message = QStringLiteral("%1 records of the batch could not be written:").arg(failed) + CrLf + failures.join(CrLf);
+  // A record whose own Write fails is counted by its caller; the others were passed as written.
+  const bool counted = fromWrite && currentFailed;
+  FLostRows += failed - (counted ? 1 : 0);
+  if (counted || !fromWrite) throw Exception(StatementWithMessage(FStatement, message));
+  TLog::GetLogger().Error(ClassTag() + QStringLiteral(".Write: ") + message);
 }
 
 void TRowBatchExecutor::Finish() {

@@ -6,8 +6,9 @@
 //
 // A batch the server refuses is rolled back and its records are written one by one, so that
 // only the records the server rejects are lost. Those records were already reported as written
-// when their Write returned, so they are counted in LostRows and the failure that reports them
-// names each one. The statements are inserts whatever the load type.
+// when their Write returned, so they are counted in LostRows and logged as errors by number;
+// the Write that sent the batch fails only when its own record is among them (Finish fails
+// when any is). The statements are inserts whatever the load type.
 
 #include <map>
 #include <memory>

@@ -29,4 +29,8 @@ TTransactionState TSqliteWriter::ProbeTransaction() {
   return TTransactionState::RolledBack;
 }
 
-void TSqliteWriter::ConfigureExecutor(TDBWriteExecutor& executor) { executor.PrepareLobStatements = true; }
+void TSqliteWriter::ConfigureExecutor(TDBWriteExecutor& executor) {
+  executor.PrepareLobStatements = true;
+  // SQLite keeps dates as the ISO text of its date parser, whatever the strategy.
+  executor.DatesAsTimestamps = false;
+}

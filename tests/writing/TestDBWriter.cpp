@@ -11,6 +11,8 @@
 #include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
 #include "app/URttiUtil.h"
+#include "writing/UPostgresWriter.h"
+#include "writing/USqliteWriter.h"
 #include "writing/UUniDBWriter.h"
 
 namespace {
@@ -53,6 +55,19 @@ class DBWriterTest : public ::testing::TestWithParam<const char*> {
 };
 
 QString Repeat(const QString& piece, int count) { return piece.repeated(count); }
+
+// The kind's writer with the write strategy forced, for the strategies no writer picks itself.
+template <class TKindWriter>
+class TForcedStrategyWriter : public TKindWriter {
+ public:
+  explicit TForcedStrategyWriter(QString strategy) : FForced(std::move(strategy)) {}
+
+ protected:
+  void WriteStrategy() override { this->FStrategy = FForced; }
+
+ private:
+  QString FForced;
+};
 
 }  // namespace
 
@@ -336,6 +351,60 @@ TEST_P(DBWriterTest, RecordsOfATransactionTheServerRolledBackAreWrittenAgain) {
     EXPECT_EQ(Uni(*writer).RolledBackRows(), 0);
     EXPECT_EQ(db.Value("select count(*) from " + db.Table("guarded")), "1499");
     EXPECT_EQ(db.Value("select count(*) from " + db.Table("guarded") + " where id in (1199, 1201, 1499)"), "3");
+  }
+}
+
+TEST_P(DBWriterTest, ARecordRefusedOnlyAtCommitIsTheOnlyOneLost) {
+  TWriterDestination& db = *Destination;
+  if (!IsPostgres()) db.Exec("PRAGMA foreign_keys = ON");
+  db.Exec("create table " + db.Table("parent") + " (id integer primary key)");
+  db.Exec("insert into " + db.Table("parent") + " values (1), (2)");
+  // The reference is checked when the transaction commits, so the commit after record 999 fails.
+  db.Exec("create table " + db.Table("child") + " (id integer, pid integer references " + db.Table("parent") +
+          " (id) deferrable initially deferred)");
+  QList<QStringList> rows;
+  for (int i = 0; i < 1500; ++i) rows.append(QStringList{QString::number(i), i == 500 ? "99" : "1"});
+  auto table = db.Structure("child");
+  auto writer = db.Writer(*table);
+  const TLoadResult result = LoadRows(*writer, rows);
+  // Record 999 itself was written again: its Write succeeds; record 500, passed as written
+  // earlier, is reported when the run ends.
+  EXPECT_TRUE(result.Failures.isEmpty());
+  EXPECT_EQ(Uni(*writer).RolledBackRows(), 1);
+  EXPECT_TRUE(result.AfterWorkError.startsWith("1 records written to ")) << result.AfterWorkError.toStdString();
+  EXPECT_EQ(Log.Texts.filter("(record numbers 500)").size(), 1);
+  EXPECT_EQ(db.Value("select count(*) from " + db.Table("child")), "1499");
+  EXPECT_EQ(db.Value("select count(*) from " + db.Table("child") + " where id = 500"), "0");
+}
+
+TEST_P(DBWriterTest, BatchStrategiesWriteEveryRecordAndLoseOnlyTheRefusedOne) {
+  TWriterDestination& db = *Destination;
+  db.Exec("create table " + db.Table("batched") + " (id integer primary key, name varchar(20), d " +
+          Type("datetime", "timestamp") + ", amount numeric(10,2))");
+  QList<QStringList> rows;
+  for (int i = 0; i < 2300; ++i)
+    rows.append(QStringList{QString::number(i == 1500 ? 100 : i), "n" + QString::number(i), "31/01/2020 10:11", "1,5"});
+  for (const char* strategy : {"loader", "batch_operate", "values_array"}) {
+    SCOPED_TRACE(strategy);
+    db.Exec("delete from " + db.Table("batched"));
+    auto table = db.Structure("batched");
+    std::unique_ptr<TUniDBWriter> writer;
+    if (IsPostgres())
+      writer = std::make_unique<TForcedStrategyWriter<TPostgresWriter>>(strategy);
+    else
+      writer = std::make_unique<TForcedStrategyWriter<TSqliteWriter>>(strategy);
+    writer->SetConnection(&db.Connection());
+    writer->SetTableStruct(table.get());
+    const TLoadResult result = LoadRows(*writer, rows);
+    EXPECT_EQ(writer->Strategy(), strategy);
+    EXPECT_TRUE(result.Failures.isEmpty());
+    EXPECT_EQ(writer->RolledBackRows(), 1);
+    EXPECT_FALSE(result.AfterWorkError.isEmpty());
+    EXPECT_EQ(db.Value("select count(*) from " + db.Table("batched")), "2299");
+    EXPECT_EQ(db.Rows("select id, name, " + DateText("d") + ", amount from " + db.Table("batched") +
+                      " where id in (100, 2299) order by id"),
+              QStringList({"100|n100|2020-01-31 10:11:00|" + Either("1.5", "1.50"),
+                           "2299|n2299|2020-01-31 10:11:00|" + Either("1.5", "1.50")}));
   }
 }
 

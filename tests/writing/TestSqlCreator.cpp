@@ -1,0 +1,213 @@
+// The statement builder: SQL Server's statements as exact texts, parameter names, and the
+// literal forms that FillValue puts into scripts.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "app/ULogger.h"
+#include "app/UQuillmarrow.h"
+#include "app/URttiUtil.h"
+#include "platform/UException.h"
+#include "platform/URegionalSettings.h"
+#include "typing/UTableStruct.h"
+#include "writing/USqlCreator.h"
+
+namespace {
+
+class SqlCreatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TRttiUtil::Reset();
+    RegisterProgramClasses();
+  }
+  void TearDown() override {
+    TRegionalSettings::ResetCurrent();
+    TLog::Finalize();
+    TRttiUtil::Reset();
+  }
+
+  // dbo.orders as SQL Server's catalogue describes it: id int, title nvarchar(50), note without a
+  // known type, created datetime, body nvarchar(MAX) (a large object), price decimal(10,2), paid
+  // bit; rv is a column the map does not use.
+  std::unique_ptr<TDBTableStruct> Orders(const QString& loadType = "Append", const QString& key = QString()) {
+    auto table = std::make_unique<TDBTableStruct>();
+    table->SetDBType("MsSql");
+    table->Schema = "dbo";
+    table->TableName = "orders";
+    table->LoadType = loadType;
+    table->UpdateKey = key;
+    table->FieldNames = {"id", "title", "note", "created", "body", "price", "paid"};
+    table->FieldDBTypes = TNameValueList(QStringList{"id=int", "title=nvarchar(50)", "created=datetime",
+                                                     "body=nvarchar(MAX)", "price=decimal(10,2)", "paid=bit", "rv=int"});
+    const TFieldType types[] = {ftInteger, ftWideString, ftWideString, ftDateTime, ftWideMemo, ftBCD, ftBoolean};
+    for (int i = 0; i < 7; ++i) table->FieldTypes.Set(table->FieldNames[i], types[i]);
+    return table;
+  }
+};
+
+const QString Values = "(convert(int,:p_id_0),convert(nvarchar(50),:p_title_0),:p_note_0,convert(datetime,:p_created_0),"
+                       "convert(nvarchar(MAX),:p_body_0),convert(decimal(10,2),:p_price_0),convert(bit,:p_paid_0))";
+
+}  // namespace
+
+TEST(SqlCreatorNames, ParameterNamesAreSafeUniqueAndShort) {
+  const QStringList names = TSqlCreator::MakeParamNames(
+      {"price", "order date", "a b", "a_b", "a.b", "x/y", "line\r\nbreak", "a,b=c", "abcdefghijklmnopqrstuvwxyz0123",
+       "abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxyz0123", "Größe"});
+  EXPECT_EQ(names, QStringList({"p_price_0", "p_order_date_0", "p_a_b_0", "p_a_b_0_001", "p_a_b_0_001_001", "p_x_0",
+                                "p_linebreak_0", "p_a_b_c_0", "p_abcdefghijklmnopqrstuvwxyz_0",
+                                "p_abcdefghijklmnopqrstuvwx_001", "p_abcdefghijklmnopqrstuvwx_002", "p_Größe_0"}));
+}
+
+TEST_F(SqlCreatorTest, SqlServerStatementsByLoadTypeAreExactTexts) {
+  const struct {
+    const char* LoadType;
+    QString Sql;
+  } cases[] = {
+      {"Append", "insert into [dbo].[orders] ([id],[title],[note],[created],[body],[price],[paid]) \r\n  values " + Values + " "},
+      {"replace", "insert into [dbo].[orders] ([id],[title],[note],[created],[body],[price],[paid]) \r\n  values " + Values + " "},
+      {"", "insert into [dbo].[orders] ([id],[title],[note],[created],[body],[price],[paid]) \r\n  values " + Values + " "},
+      {"UPDATE",
+       "update [dbo].[orders] set [title]=convert(nvarchar(50),:p_title_0),[note]=:p_note_0,[created]=convert(datetime,"
+       ":p_created_0),[body]=convert(nvarchar(MAX),:p_body_0),[price]=convert(decimal(10,2),:p_price_0),[paid]=convert("
+       "bit,:p_paid_0)\r\nwhere [id]=convert(int,:p_id_0) "},
+      {"Upsert",
+       "if not exists (select 1 from [dbo].[orders] where [id]=convert(int,:p_id_0))\r\n\tinsert into [dbo].[orders] "
+       "([id],[title],[note],[created],[body],[price],[paid]) values " + Values + "\r\nelse\r\n\tupdate [dbo].[orders] "
+       "set [id]=convert(int,:p_id_0),[title]=convert(nvarchar(50),:p_title_0),[note]=:p_note_0,[created]=convert("
+       "datetime,:p_created_0),[body]=convert(nvarchar(MAX),:p_body_0),[price]=convert(decimal(10,2),:p_price_0),"
+       "[paid]=convert(bit,:p_paid_0) where [id]=convert(int,:p_id_0)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.LoadType);
+    auto table = Orders(c.LoadType, "ID");
+    TSqlCreator creator;
+    creator.SetTableStruct(table.get());
+    EXPECT_EQ(creator.CreateSql(), c.Sql);
+    EXPECT_EQ(creator.TruncateSql(), "truncate table [dbo].[orders]");
+    EXPECT_EQ(creator.DeleteSql(), "delete from [dbo].[orders]");
+    EXPECT_EQ(creator.DateFields(), QStringList({"created"}));
+    EXPECT_EQ(creator.NumericFields(), QStringList({"id", "price"}));
+    EXPECT_EQ(creator.LobFields(), QStringList({"body"}));
+    EXPECT_TRUE(creator.HasLobFields());
+  }
+  auto table = Orders();
+  TSqlCreator creator;
+  creator.SetTableStruct(table.get());
+  EXPECT_EQ(creator.CreateParamInsertSql(),
+            "insert into [dbo].[orders] ([id],[title],[note],[created],[body],[price],[paid]) \r\n  values "
+            "(:id,:title,:note,:created,:body,:price,:paid) ");
+  EXPECT_TRUE(creator.HasFieldOfDBType("int"));
+  EXPECT_FALSE(creator.HasFieldOfDBType("INT"));
+  table->Schema = " ";
+  EXPECT_EQ(creator.QualifiedTableName(), "[orders]");
+}
+
+TEST_F(SqlCreatorTest, UpdateAndUpsertRefuseAKeyThatIsNotAmongTheFields) {
+  for (const char* loadType : {"Update", "Upsert"}) {
+    auto table = Orders(loadType, "rv");
+    TSqlCreator creator;
+    creator.SetTableStruct(table.get());
+    try {
+      creator.CreateSql();
+      FAIL() << loadType;
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), "The update key \"rv\" is not among the destination fields of [dbo].[orders]");
+    }
+  }
+}
+
+TEST_F(SqlCreatorTest, FillValuePutsLiteralsOfEachColumnKind) {
+  auto table = Orders();
+  table->NullIfs.AddPair("title", "0");
+  table->NullIfs.AddPair("price", "0");
+  table->NullIfs.AddPair("paid", "0");
+  TSqlCreator creator;
+  creator.SetTableStruct(table.get());
+  const QString sql = creator.CreateSql();
+  const auto fill = [&](int index, const QString& value) {
+    const QString filled = creator.FillValue(sql, index, value);
+    const QString tail = filled.mid(filled.indexOf("values ("));
+    return tail;
+  };
+  const struct {
+    int Index;
+    const char* Value;
+    const char* Part;  // the text that must appear in the values part
+  } cases[] = {
+      {0, "7", "values (convert(int,7),"},
+      {0, "", "values (convert(int,null),"},
+      {1, "Bob's", ",convert(nvarchar(50),'Bob''s'),"},
+      {1, "", ",convert(nvarchar(50),''),"},
+      {1, "null", ",convert(nvarchar(50),null),"},
+      {1, "NULL", ",convert(nvarchar(50),'NULL'),"},
+      {1, "0", ",convert(nvarchar(50),null),"},
+      {1, "a'&b", ",convert(nvarchar(50),'a&b'),"},
+      {2, "line\r\nbreak", ",'line\r\nbreak',"},
+      {3, "0000-00-00 00:00:00.0", ",null,convert(nvarchar(MAX)"},
+      {3, "N/A", ",null,convert(nvarchar(MAX)"},
+      {3, "31/01/2020", ",convert(datetime,'2020-01-31'),"},
+      {3, "2020-01-31 10:11:12", ",convert(datetime,'2020-01-31 10:11:12'),"},
+      {5, "(12.50)", ",convert(decimal(10,2),12.50),"},
+      {5, "n/a", ",convert(decimal(10,2),null),"},
+      {5, "0", ",convert(decimal(10,2),null),"},
+      {6, "0", ",convert(bit,0))"},
+      {6, "yes", ",convert(bit,1))"},
+      {6, "", ",convert(bit,null))"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    // A format chosen for the date column: day-first values are rewritten for SQL Server.
+    table->DateFormats.SetValue("created", QString(c.Value) == "31/01/2020" ? "dd/mm/yyyy" : "");
+    EXPECT_TRUE(fill(c.Index, c.Value).contains(c.Part)) << fill(c.Index, c.Value).toStdString();
+  }
+}
+
+TEST_F(SqlCreatorTest, FillValueNeverLetsAValueChangeTheStatement) {
+  auto table = Orders();
+  TSqlCreator creator;
+  creator.SetTableStruct(table.get());
+  const QString sql = creator.CreateSql();
+  // A number goes in bare, so whatever is not a number is refused.
+  for (const char* value : {"1; drop table orders", "abc", "1)--"}) {
+    try {
+      creator.FillValue(sql, 5, value);
+      ADD_FAILURE() << value;
+    } catch (const EConvertError&) {
+    }
+  }
+  // A text holding another field's placeholder stays text when that field is filled later.
+  QString filled = creator.FillValue(sql, 1, ":p_note_0 ' :p_id_0");
+  filled = creator.FillValue(filled, 2, "n");
+  filled = creator.FillValue(filled, 0, "5");
+  EXPECT_TRUE(filled.contains("convert(int,5),convert(nvarchar(50),':p_note_0 '' :p_id_0'),'n',")) << filled.toStdString();
+
+  // Fields whose parameter names share a beginning keep their own placeholders.
+  table->FieldNames = {"a b", "a_b"};
+  table->FieldTypes.Clear();
+  table->FieldDBTypes.Clear();
+  const QString pair = creator.CreateSql();
+  EXPECT_EQ(creator.FillValue(creator.FillValue(pair, 0, "x"), 1, "y"),
+            "insert into [dbo].[orders] ([a b],[a_b]) \r\n  values ('x','y') ");
+}
+
+TEST_F(SqlCreatorTest, LiteralNumbersCarryAPointWhateverTheRegionalSeparator) {
+  TRegionalSettings::SetCurrent(TRegionalSettings::FromLocale(QLocale(QStringLiteral("de_DE"))));
+  auto table = Orders();
+  TSqlCreator creator;
+  creator.SetTableStruct(table.get());
+  const QString sql = creator.CreateSql();
+  EXPECT_TRUE(creator.FillValue(sql, 5, "1.234,5").contains("convert(decimal(10,2),1234.5)"));
+  // The regional form, which would break the statement: 1.234,5 stays as it is.
+  EXPECT_EQ(creator.ParseNumber(5, "1.234,5", "SQL"), "1.234,5");
+}
+
+TEST(SqlCreatorNulls, NullTextsAndBooleans) {
+  for (const char* text : {"", "-", "--", "null", "n/a", "N/A", "1899-12-31", "1899-12-31 00:00:00", "1900-01-01",
+                           "1900-01-01 00:00:00", "0000-00-00 00:00:00.0", "00-00-0000", "0/0/0 0:0:0.0"})
+    EXPECT_TRUE(TSqlCreator::IsNullValue(text)) << text;
+  for (const char* text : {"NULL", "0", "1900-01-02", " "}) EXPECT_FALSE(TSqlCreator::IsNullValue(text)) << text;
+  for (const char* text : {"true", " YES ", "y", "1", "-1", "是"}) EXPECT_TRUE(ReadBooleanValue(QString::fromUtf8(text))) << text;
+  for (const char* text : {"False", "no", "N", "0", "否"}) EXPECT_FALSE(ReadBooleanValue(QString::fromUtf8(text))) << text;
+  EXPECT_THROW(ReadBooleanValue("maybe"), EConvertError);
+}
