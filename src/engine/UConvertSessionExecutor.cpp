@@ -80,7 +80,10 @@ void TConvertSessionExecutor::Convert() {
       name = FSession->SourceSet().SourceOptions().GetLocation();
     } catch (const std::exception& error) {
       ReportFailure(error, QStringLiteral("ConvertSession.ConfigOne(%1)").arg(i));
-      FFailed.append(QStringLiteral("Item on index: %1").arg(i));
+      // The item's file is already chosen when reading it fails: the list names it, so the user
+      // can find the file (the position alone says little in a folder of thousands).
+      name = FSession->SourceSet().SourceOptions().GetLocation();
+      FFailed.append(name.isEmpty() ? QStringLiteral("Item on index: %1").arg(i) : name);
       continue;
     }
     if (OnItemStarted) OnItemStarted(name);

@@ -1,5 +1,7 @@
 #include "session/USourceSetOptions.h"
 
+#include "app/ULogger.h"
+#include "platform/UException.h"
 #include "platform/UIniFile.h"
 #include "session/UFolderChoiceOptions.h"
 #include "session/USourceOptions.h"
@@ -44,7 +46,13 @@ void TNItemSourceSetOptions::LoadFromIni(const TIniFile& ini, const QString& sec
   if (FSetType != TSourceOptions::SetTypeNToN || ini.ValueExists(section, QStringLiteral("MapColumns")))
     SourceOptions().LoadFromIni(ini, section);
   SourceOptions().SetSourceItem(FChoice->GetSampleFile());
-  SourceOptions().Prepare();
+  // A sample file that cannot be read must not keep the other files of the folder from running:
+  // each item reads its own file again when it is selected, and reports its own failure then.
+  try {
+    SourceOptions().Prepare();
+  } catch (const Exception& error) {
+    TLog::GetLogger().Debug(QStringLiteral("Sample file %1: ").arg(FChoice->GetSampleFile()) + error.Message());
+  }
 }
 
 bool TNItemSourceSetOptions::IsSameAs(const TDataConvertModel& other) const {

@@ -58,7 +58,7 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
   // The choice's keys, then the source options' keys.
   void SaveToIni(TIniFile& ini, const QString& section) const override;
   // The choice (then scanned), the source options, the first file with content as their item,
-  // and their Prepare. Throws what reading that file throws.
+  // and their Prepare; a sample file that cannot be read is logged, not raised.
   void LoadFromIni(const TIniFile& ini, const QString& section) override;
   bool IsSameAs(const TDataConvertModel& other) const override;
   void Prepare() override;

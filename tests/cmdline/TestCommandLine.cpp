@@ -1,0 +1,282 @@
+// Unattended runs through the real executable: session files and JSON fixtures in, rows in a real
+// SQLite file or on the PostgreSQL test server out, plus the log lines, the bad-rows file, the
+// moved files and the exit code.
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "TestDatabase.h"
+#include "TestSupport.h"
+#include "access/UConnection.h"
+#include "access/UUniQuery.h"
+
+namespace {
+
+using TKeys = QList<QPair<QString, QString>>;
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Folder = MakeTestFolder("cmdline");
+    Db = Folder + "/out.db";
+    Log = Folder + "/run.log";
+  }
+
+  QString Write(const QString& name, const QByteArray& content) {
+    const QString fileName = Folder + '/' + name;
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    WriteBytes(fileName, content);
+    return fileName;
+  }
+
+  // A 1 To 1 session ("JsonToTable") into the SQLite file Db, with keys overriding the defaults.
+  QString Session(const QString& name, const TKeys& overrides, bool withTarget = true) {
+    TKeys keys{{"ConvertType", "JsonToTable"}, {"SourceType", "Json"},   {"DestType", "Table"},
+               {"SourceStoreType", "File"},    {"SourceFile", ""},       {"DataItem", "[]"},
+               {"Sublevel", "1"},              {"DestSchema", ""},       {"DestTable", "orders"},
+               {"LoadType", "0"},              {"DestFields", ""},       {"LoadRowsType", "All"},
+               {"LoadRows", "0"},              {"SkipRows", "0"},        {"ErrorsToAllow", "50"}};
+    for (const auto& [key, value] : overrides) {
+      bool replaced = false;
+      for (auto& entry : keys)
+        if (entry.first == key) entry.second = value, replaced = true;
+      if (!replaced) keys.append({key, value});
+    }
+    QByteArray text = "[Load]\n";
+    for (const auto& [key, value] : keys) text += (key + '=' + value + '\n').toUtf8();
+    if (withTarget) text += ("[TargetDB]\nDBType=SQLite\nDatabase=" + Db + '\n').toUtf8();
+    return Write(name, text);
+  }
+
+  TProcessResult Run(QStringList arguments) {
+    arguments.append("logfile=" + Log);
+    return RunQuillmarrow(arguments, {}, 120000);
+  }
+
+  // The log's messages without their time stamps.
+  QStringList LogLines() const {
+    static const QRegularExpression stamp("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] ");
+    QStringList lines;
+    for (QString line : QString::fromUtf8(ReadBytes(Log)).split("\r\n", Qt::SkipEmptyParts)) lines.append(line.remove(stamp));
+    return lines;
+  }
+
+  void Exec(const QString& sql) {
+    auto connection = ConnectSqliteFile(Db);
+    TUniQuery query(connection.get());
+    query.SetSQL(sql);
+    query.Execute();
+  }
+
+  QStringList Rows(const QString& sql) {
+    auto connection = ConnectSqliteFile(Db);
+    return ReadRows(connection.get(), sql);
+  }
+
+  static QStringList ReadRows(TConnection* connection, const QString& sql) {
+    TUniQuery query(connection);
+    query.SetSQL(sql);
+    query.Open();
+    QStringList rows;
+    for (; !query.Eof(); query.Next()) {
+      QStringList values;
+      for (int i = 0; i < query.FieldCount(); ++i) values.append(query.Fields(i).IsNull() ? "NULL" : query.Fields(i).AsString());
+      rows.append(values.join('|'));
+    }
+    return rows;
+  }
+
+  static QByteArray Lines(int first, int last, const char* shape = "{\"id\":%1,\"name\":\"n%1\"}\n") {
+    QByteArray text;
+    for (int i = first; i <= last; ++i) text += QString(shape).arg(i).toUtf8();
+    return text;
+  }
+
+  QString Folder, Db, Log;
+};
+
+}  // namespace
+
+TEST_F(CommandLineTest, ANestedDataItemAtSublevelTwoWithMappedColumnsAndDayFirstDates) {
+  const QString data = Write("orders.json",
+                             "{\"data\":[\n"
+                             " {\"id\":1,\"name\":\"Anna\",\"addr\":{\"city\":\"Kraków\",\"zip\":\"31-000\"},\"created\":\"31/01/2020\"},\n"
+                             " {\"id\":2,\"name\":\"José\",\"addr\":{\"city\":\"Zürich\",\"zip\":\"8001\"},\"created\":\"13/02/2020\"},\n"
+                             " {\"id\":3,\"name\":\"Zoë\",\"addr\":{\"city\":\"Malmö\",\"zip\":\"211 20\"},\"created\":\"01/03/2020\"}\n"
+                             "]}\n");
+  Exec("create table orders(id integer primary key, name text, city text, created timestamp)");
+  const QString session = Session("orders.jif", {{"SourceFile", data},
+                                                 {"DataItem", "{}|data"},
+                                                 {"Sublevel", "2"},
+                                                 {"Columns", "1|2|3|5"},
+                                                 {"SelectedColumnNames", "id|name|addr.city|created"},
+                                                 {"MapColumns", "1"},
+                                                 {"DestFields", "id***|name***|city***|created**auto detect*"}});
+  const TProcessResult result = Run({"session=" + session});
+  EXPECT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+  EXPECT_EQ(Rows("select * from orders order by id"),
+            (QStringList{"1|Anna|Kraków|2020-01-31 00:00:00", "2|José|Zürich|2020-02-13 00:00:00", "3|Zoë|Malmö|2020-03-01 00:00:00"}));
+  const QStringList lines = LogLines();
+  EXPECT_EQ(lines.first(), "[info]\t" + session);
+  EXPECT_TRUE(lines.contains("Start Convert"));
+  EXPECT_TRUE(lines.contains("Total Convert Records: 3"));
+  EXPECT_EQ(lines.last(), "End Convert");
+  EXPECT_FALSE(QFile::exists(Folder + "/orders_bad.txt"));
+}
+
+TEST_F(CommandLineTest, LoadTypes) {
+  const QString data = Write("changes.jsonl", "{\"id\":2,\"name\":\"new2\"}\n{\"id\":3,\"name\":\"new3\"}\n");
+  const struct {
+    const char* LoadType;
+    const char* Table;
+    QStringList Rows;
+  } cases[] = {
+      {"0", "create table orders(id integer, name text)", {"1|old1", "2|old2", "2|new2", "3|new3"}},
+      {"1", "create table orders(id integer, name text)", {"2|new2", "3|new3"}},
+      {"2", "create table orders(id integer primary key, name text)", {"1|old1", "2|new2"}},
+      {"3", "create table orders(id integer primary key, name text)", {"1|old1", "2|new2", "3|new3"}},
+      {"3", "create table orders(id integer, name text)", {"1|old1", "2|new2", "3|new3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.LoadType) + " " + c.Table);
+    QFile::remove(Db);
+    Exec(c.Table);
+    Exec("insert into orders values (1, 'old1'), (2, 'old2')");
+    const QString session = Session("load.jif", {{"SourceFile", data}, {"LoadType", c.LoadType}, {"UpdateKey", "id"}});
+    const TProcessResult result = Run({"session=" + session});
+    EXPECT_EQ(result.ExitCode, 0) << QString::fromUtf8(ReadBytes(Log)).toStdString();
+    EXPECT_EQ(Rows("select * from orders order by id, name desc"), c.Rows);
+  }
+}
+
+TEST_F(CommandLineTest, ARowWindowAndTheErrorLimit) {
+  const QString data = Write("ten.jsonl", Lines(1, 10, "{\"id\":%1,\"qty\":%1}\n"));
+  Exec("create table t(id integer, qty integer check (qty <> 4 and qty <> 6 and qty <> 7))");
+  const QString window = Session("window.jif", {{"SourceFile", data}, {"DestTable", "t"}, {"LoadRowsType", "Part"}, {"SkipRows", "2"}, {"LoadRows", "3"}});
+  TProcessResult result = Run({"session=" + window});
+  // Record 4 is rejected by the table: it is filed and the item is "Partly".
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(Rows("select id from t order by id"), (QStringList{"3", "5"}));
+  EXPECT_TRUE(LogLines().contains("2 records    Elapsed: 00:00:00.  1 rows can not convert.")) << LogLines().join('\n').toStdString();
+
+  Exec("delete from t");
+  QFile::remove(Log);
+  const QString limited = Session("limited.jif", {{"SourceFile", data}, {"DestTable", "t"}, {"ErrorsToAllow", "1"}});
+  result = Run({"session=" + limited});
+  EXPECT_EQ(result.ExitCode, 1);
+  // Records 4 and 6 fail; the run stops before record 7.
+  EXPECT_EQ(Rows("select id from t order by id"), (QStringList{"1", "2", "3", "5"}));
+  EXPECT_TRUE(LogLines().contains("Maxinum error count (1) exceeded. ")) << LogLines().join('\n').toStdString();
+  EXPECT_EQ(ReadBytes(Folder + "/ten_bad.txt"), QByteArray("\xEF\xBB\xBF\"id\",\"qty\"\r\n\"4\",\"4\"\r\n\"6\",\"6\"\r\n"));
+}
+
+TEST_F(CommandLineTest, AFolderRunCommitsEveryGoodFileMovesThemAndReportsTheBadOne) {
+  // The broken file first (the writer is then begun by the second) and last (the writer must still
+  // be ended, or the records since the last commit are lost while their files count as done).
+  for (const QString bad : {"0.json", "z.json"}) {
+    SCOPED_TRACE(bad.toStdString());
+    QDir(Folder + "/in").removeRecursively();
+    QDir(Folder + "/done").removeRecursively();
+    QFile::remove(Db);
+    QFile::remove(Log);
+    Exec("create table orders(id integer, name text)");
+    Write("in/a.json", Lines(1, 2));
+    Write("in/b.json", Lines(3, 5));
+    Write("in/c.JSON", Lines(90, 91));  // another extension: not listed
+    Write("in/" + bad, "this is not JSON\n");
+    QDir().mkpath(Folder + "/done");
+    QByteArray text = "[Load]\nConvertType=JsonSetToTable\nSourceType=JsonSet\nDestType=Table\nSourceStoreType=File\n";
+    text += ("DataFolder=" + Folder + "/in\nRecursive=0\nFilter=*.json\nMoveFiles=1\nMoveToFolder=" + Folder + "/done\n").toUtf8();
+    text += "DataItem=[]\nSublevel=1\nDestTable=orders\nLoadType=1\nLoadRowsType=All\nErrorsToAllow=50\n";
+    text += ("[TargetDB]\nDBType=SQLite\nDatabase=" + Db + '\n').toUtf8();
+    const QString session = Write("folder.jin", text);
+
+    const TProcessResult result = Run({"session=" + session});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(Rows("select id from orders order by id"), (QStringList{"1", "2", "3", "4", "5"}));
+    const QStringList lines = LogLines();
+    const QStringList summary{"Total Convert Records: 5", "End Convert", "Total 3 files", "Converted 3 files", "Succeeded 2 files",
+                              "Failed (partly) 1 files", "Failed (partly) files:", Folder + "/in/" + bad};
+    const qsizetype at = lines.indexOf(summary.first());
+    ASSERT_GE(at, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.mid(at, summary.size()), summary);
+    EXPECT_TRUE(QFile::exists(Folder + "/done/a.json"));
+    EXPECT_TRUE(QFile::exists(Folder + "/done/b.json"));
+    EXPECT_TRUE(QFile::exists(Folder + "/in/" + bad));
+    EXPECT_TRUE(QFile::exists(Folder + "/in/c.JSON"));
+  }
+}
+
+TEST_F(CommandLineTest, WorkspacesMissingAndInvalidFiles) {
+  const QString data = Write("w.jsonl", Lines(1, 2));
+  Exec("create table orders(id integer, name text)");
+  const QString good = Session("good.jif", {{"SourceFile", data}});
+  const QString workspace = Write("runs.txt", (good + "\n" + Folder + "/missing.jif\n" + good + "\n").toUtf8());
+  TProcessResult result = Run({"workspace=" + workspace, "session=" + good});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(Rows("select count(*) from orders"), QStringList{"4"});
+  EXPECT_TRUE(LogLines().contains("[error]\tsession file: " + Folder + "/missing.jif not exists."));
+
+  const struct {
+    QStringList Arguments;
+    QString Line;
+  } cases[] = {
+      {{"session=" + Folder + "/nothing.jif", "dbtype=SQLite", "database=" + Db}, "[error]\tsession file: " + Folder + "/nothing.jif not exists."},
+      {{"session=" + data, "dbtype=SQLite", "database=" + Db}, "[error]\tinvalid session file: " + data},
+      {{"workspace=" + Folder + "/none.txt", "dbtype=SQLite", "database=" + Db}, "[error]\tworkspace file: " + Folder + "/none.txt not exists."},
+      {{"session=" + Session("notarget.jif", {{"SourceFile", data}}, false)}, "[error]\tCan not logon Target DB, no cmd params, no ini values."},
+  };
+  for (const auto& c : cases) {
+    QFile::remove(Log);
+    result = Run(c.Arguments);
+    EXPECT_EQ(result.ExitCode, 2) << c.Line.toStdString();
+    EXPECT_TRUE(LogLines().contains(c.Line)) << LogLines().join('\n').toStdString();
+  }
+
+  // A session whose table does not exist runs nothing and says why.
+  QFile::remove(Log);
+  result = Run({"session=" + Session("notable.jif", {{"SourceFile", data}, {"DestTable", "no_such_table"}})});
+  EXPECT_EQ(result.ExitCode, 2);
+  EXPECT_TRUE(LogLines().join('\n').contains("no_such_table")) << LogLines().join('\n').toStdString();
+}
+
+TEST_F(CommandLineTest, ASqlScriptRunsOnTheDestinationUntilItsFirstFailingStatement) {
+  const QString script = Write("setup.sql", "create table s(a integer);\ninsert into s values (1);\ninsert into nowhere values (2);\ninsert into s values (3);\n");
+  const TProcessResult result = Run({"dest_sql=" + script, "dbtype=SQLite", "database=" + Db});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(Rows("select a from s"), QStringList{"1"});
+  const QStringList lines = LogLines();
+  ASSERT_GE(lines.size(), 4) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.first(), "[info]\tstart execute sql.");
+  EXPECT_TRUE(lines.at(2).startsWith("[error]\texception: ")) << lines.join('\n').toStdString();
+  EXPECT_EQ(lines.last(), "[info]\tend execute sql.");
+}
+
+TEST_F(CommandLineTest, PostgreSqlFromLogonParameters) {
+  REQUIRE_PG_TEST_SERVER();
+  const TPgTestServer server = *PgTestServer();
+  const QString schema = UniqueName("cmdline");
+  auto connection = ConnectPgTestServer();
+  const auto run = [&](const QString& sql) {
+    TUniQuery query(connection.get());
+    query.SetSQL(sql);
+    query.Execute();
+  };
+  run("create schema " + schema);
+  run("create table " + schema + ".orders(id integer primary key, name text, created timestamp)");
+  run("insert into " + schema + ".orders values (1, 'old', null)");
+  const QString data = Write("pg.jsonl", "{\"id\":1,\"name\":\"Anna\",\"created\":\"2020-01-31T10:11:12Z\"}\n"
+                                         "{\"id\":2,\"name\":\"Zoë\",\"created\":\"2020-02-01 08:00:00.250\"}\n");
+  const QString session = Session("pg.jif", {{"SourceFile", data}, {"DestSchema", schema}, {"LoadType", "3"}, {"UpdateKey", "id"},
+                                             {"DestFields", "id***|name***|created**auto detect*"}}, false);
+  const TProcessResult result = Run({"session=" + session, "dbtype=PostgreSQL", "server=" + server.Host, "port=" + QString::number(server.Port),
+                                     "database=" + server.Database, "username=" + server.User, "password=" + server.Password});
+  EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+  EXPECT_EQ(ReadRows(connection.get(), "select id, name, to_char(created, 'YYYY-MM-DD HH24:MI:SS.MS') from " + schema + ".orders order by id"),
+            (QStringList{"1|Anna|2020-01-31 10:11:12.000", "2|Zoë|2020-02-01 08:00:00.250"}));
+  EXPECT_FALSE(ReadBytes(Log).contains(server.Password.toUtf8()));
+  run("drop schema " + schema + " cascade");
+}
