@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -279,4 +280,24 @@ TEST_F(CommandLineTest, PostgreSqlFromLogonParameters) {
             (QStringList{"1|Anna|2020-01-31 10:11:12.000", "2|Zoë|2020-02-01 08:00:00.250"}));
   EXPECT_FALSE(ReadBytes(Log).contains(server.Password.toUtf8()));
   run("drop schema " + schema + " cascade");
+}
+
+TEST_F(CommandLineTest, ATerminalGetsOneUpdatingProgressLineAndTheLogStaysAsItIs) {
+  const QString data = Write("many.jsonl", Lines(1, 3000));
+  Exec("create table orders(id integer, name text)");
+  const QString session = Session("many.jif", {{"SourceFile", data}});
+  // script(1) gives the program a terminal as standard error.
+  QProcess process;
+  process.start("script", {"-qec", QuillmarrowExecutable() + " session=" + session + " logfile=" + Log, "/dev/null"});
+  ASSERT_TRUE(process.waitForFinished(60000));
+  const QString terminal = QString::fromUtf8(process.readAllStandardOutput());
+  EXPECT_TRUE(terminal.contains(QRegularExpression("\\r3000 records  \\d+ records/s  many\\.jsonl"))) << terminal.toStdString();
+  EXPECT_EQ(Rows("select count(*) from orders"), QStringList{"3000"});
+  EXPECT_FALSE(LogLines().join('\n').contains("records/s"));
+
+  // Without a terminal nothing is written there.
+  Exec("delete from orders");
+  const TProcessResult quiet = Run({"session=" + session});
+  EXPECT_EQ(quiet.ExitCode, 0);
+  EXPECT_TRUE(quiet.Err.isEmpty()) << quiet.Err.toStdString();
 }
