@@ -3,7 +3,7 @@
 # bench/, each comparing its rows side by side in one run; then reads a ~100 MB and a ~1 GB JSON
 # Lines file through the JSON reader to show that peak memory does not grow with the file.
 #
-#   scripts/bench.sh [benchmark name filter, e.g. json]
+#   scripts/bench.sh [benchmark name filter, e.g. json, e2e]
 #
 # Data goes to QUILLMARROW_BENCH_DATA (default /tmp/bench-data, about 2 GB with the 1 GB file).
 set -euo pipefail
@@ -38,4 +38,10 @@ if [[ "bench_json_reader" == *"$filter"* ]]; then
   echo "== JSON reader, peak memory as the file grows"
   "$build/bench/bench_json_reader" --rss "$data/orders-100mb.jsonl"
   "$build/bench/bench_json_reader" --rss "$data/orders-1gb.jsonl"
+fi
+
+if [[ "e2e-import" == *"$filter"* ]]; then
+  echo
+  echo "== End to end: quillmarrow against sqlite-utils and psql \\copy"
+  BUILD_DIR=$build "$top/bench/e2e-import.sh"
 fi
