@@ -2,6 +2,69 @@
 
 #include "platform/UException.h"
 
+namespace {
+
+// The fixed layouts of the commonest formats, read without the pattern table: Y, M, D, h, m, s
+// and f stand for one digit each, every other character for itself. A value that does not have
+// the layout exactly (or names an impossible date) goes the general way, which reads it or says
+// why not.
+struct TLayout {
+  const char* Format;
+  const char* Layout;
+};
+const TLayout Layouts[] = {
+    {"yyyy-mm-dd hh24:mi:ss", "YYYY-MM-DD hh:mm:ss"},
+    {"yyyy-mm-dd", "YYYY-MM-DD"},
+    {"yyyy-mm-dd hh24:mi:ss.fff", "YYYY-MM-DD hh:mm:ss.fff"},
+    {"yyyy-mm-ddThh24:mi:ss", "YYYY-MM-DDThh:mm:ss"},
+    {"yyyy-mm-ddThh24:mi:ssZ", "YYYY-MM-DDThh:mm:ssZ"},
+    {"yyyy-mm-ddThh24:mi:ss.fff", "YYYY-MM-DDThh:mm:ss.fff"},
+    {"yyyy-mm-ddThh24:mi:ss.fffZ", "YYYY-MM-DDThh:mm:ss.fffZ"},
+    {"yyyy/mm/dd", "YYYY/MM/DD"},
+    {"yyyymmdd", "YYYYMMDD"},
+    {"dd/mm/yyyy", "DD/MM/YYYY"},
+    {"mm/dd/yyyy", "MM/DD/YYYY"},
+    {"dd.mm.yyyy", "DD.MM.YYYY"},
+    {"dd-mm-yyyy", "DD-MM-YYYY"},
+};
+
+QString LayoutOf(const QString& format) {
+  for (const TLayout& layout : Layouts)
+    if (format.compare(QLatin1String(layout.Format), Qt::CaseInsensitive) == 0) return QString::fromLatin1(layout.Layout);
+  return QString();
+}
+
+bool ReadLayout(const QString& value, const QString& layout, QDateTime* moment) {
+  if (layout.isEmpty() || value.size() != layout.size()) return false;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  for (qsizetype i = 0; i < layout.size(); ++i) {
+    const char16_t pattern = layout.at(i).unicode();
+    const char16_t ch = value.at(i).unicode();
+    int* part = nullptr;
+    switch (pattern) {
+      case u'Y': part = &year; break;
+      case u'M': part = &month; break;
+      case u'D': part = &day; break;
+      case u'h': part = &hour; break;
+      case u'm': part = &minute; break;
+      case u's': part = &second; break;
+      case u'f': part = &msec; break;
+      default:
+        if (ch != pattern) return false;
+        continue;
+    }
+    if (ch < u'0' || ch > u'9') return false;
+    *part = *part * 10 + (ch - u'0');
+  }
+  const QDate date(year, month, day);
+  const QTime time(hour, minute, second, msec);
+  if (year < 1 || !date.isValid() || !time.isValid()) return false;
+  *moment = QDateTime(date, time, Qt::UTC);
+  return true;
+}
+
+}  // namespace
+
 TIsoDateFormatParser::TIsoDateFormatParser() { InitializeFormats(); }
 
 void TIsoDateFormatParser::RegisterSpecialFormats() {
@@ -19,9 +82,48 @@ void TIsoDateFormatParser::ApplyCommonSteps() {
   FRewritten = false;
 }
 
+const TIsoDateFormatParser::TResolvedFormat& TIsoDateFormatParser::Resolve(const QString& format) const {
+  for (const TResolvedFormat& known : FResolved)
+    if (known.Format == format) return known;
+  // Few columns of a table hold dates; the oldest entry makes room for a new one.
+  if (FResolved.size() >= ResolvedCacheSize) FResolved.erase(FResolved.begin());
+  const QString resolved = UnnormalizedFormat(format);
+  FResolved.push_back({format, resolved, LayoutOf(resolved)});
+  return FResolved.back();
+}
+
 QString TIsoDateFormatParser::IsoText(const QDateTime& moment) {
-  return moment.toString(moment.time().msec() != 0 ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                                   : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  // Written digit by digit: QDateTime::toString parses its format and goes through the locale on
+  // every call, which costs more than reading the value did.
+  const QDate date = moment.date();
+  const QTime time = moment.time();
+  const int msec = time.msec();
+  QString text(msec != 0 ? 23 : 19, Qt::Uninitialized);
+  QChar* out = text.data();
+  const auto put = [&out](int number, int digits) {
+    for (int i = digits - 1; i >= 0; --i) {
+      out[i] = QChar(u'0' + number % 10);
+      number /= 10;
+    }
+    out += digits;
+  };
+  const auto sep = [&out](char16_t ch) { *out++ = QChar(ch); };
+  put(date.year(), 4);
+  sep(u'-');
+  put(date.month(), 2);
+  sep(u'-');
+  put(date.day(), 2);
+  sep(u' ');
+  put(time.hour(), 2);
+  sep(u':');
+  put(time.minute(), 2);
+  sep(u':');
+  put(time.second(), 2);
+  if (msec != 0) {
+    sep(u'.');
+    put(msec, 3);
+  }
+  return text;
 }
 
 bool TIsoDateFormatParser::Fits(const QString& value, const QString& format) const {
@@ -44,8 +146,21 @@ bool TIsoDateFormatParser::Fits(const QString& value, const QString& format) con
 }
 
 QDateTime TIsoDateFormatParser::ToDateTime(const QString& value, const QString& format) const {
-  const QString resolved = format.toLower() == DetectPerRecord ? DetectFormat(value) : UnnormalizedFormat(format);
-  if (Fits(value, resolved)) return ParseDate(value, resolved);
+  QString resolved;
+  if (format.compare(DetectPerRecord, Qt::CaseInsensitive) == 0) {
+    resolved = DetectFormat(value);
+  } else {
+    // A column keeps its format for the whole run: resolved once, not per value.
+    const TResolvedFormat& known = Resolve(format);
+    resolved = known.Resolved;
+    QDateTime moment;
+    if (ReadLayout(value, known.Layout, &moment)) return moment;
+  }
+  // ParseDate answers 1900-01-01 both for that date and for a value it cannot read, so only that
+  // answer needs the second look.
+  static const QDateTime unread(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
+  const QDateTime moment = ParseDate(value, resolved);
+  if (moment != unread || Fits(value, resolved)) return moment;
   const QString detected = DetectFormat(value);
   if (detected.compare(resolved, Qt::CaseInsensitive) != 0 && Fits(value, detected)) return ParseDate(value, detected);
   throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value));

@@ -8,6 +8,8 @@
 // TIsoDateFormatParser is the shared base; TSqliteDateFormatParser is registered as
 // "USqliteDateFormatParser.TSqliteDateFormatParser".
 
+#include <vector>
+
 #include "typing/UDateFormatParser.h"
 
 class TIsoDateFormatParser : public TDateFormatParser {
@@ -33,7 +35,16 @@ class TIsoDateFormatParser : public TDateFormatParser {
  private:
   bool Fits(const QString& value, const QString& format) const;
 
+  struct TResolvedFormat {
+    QString Format;    // as asked for
+    QString Resolved;  // the table format it stands for
+    QString Layout;    // its fixed layout when it has one (see the .cpp)
+  };
+  static constexpr size_t ResolvedCacheSize = 16;
+  const TResolvedFormat& Resolve(const QString& format) const;
+
   bool FRewritten = false;  // RewriteSpecialFormat ran for the value being converted
+  mutable std::vector<TResolvedFormat> FResolved;  // the formats of the run's date columns
 };
 
 class TSqliteDateFormatParser : public TIsoDateFormatParser {};

@@ -1,6 +1,7 @@
 #include "writing/UOneByOneExecutor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "access/UConnection.h"
 #include "app/UDBObjectFactory.h"
@@ -71,7 +72,9 @@ qsizetype SignificantDigits(const QString& text) {
 // so it is read with a point first: read with a decimal comma alone, every decimal of a German or
 // French user would fail.
 double ReadFloat(const QString& number) {
-  double value = 0;
+  bool ok = false;
+  double value = number.toDouble(&ok);
+  if (ok && std::isfinite(value)) return value;
   if (TextToFloat(number, QStringLiteral("."), &value) ||
       TextToFloat(number, TRegionalSettings::Current().DecimalSeparator, &value))
     return value;
@@ -128,7 +131,7 @@ void TOneByOneExecutor::Start() {
       FTypes[size_t(i)] = FSqlCreator->FieldType(FFieldNames.at(i));
       FValues.emplace_back(paramNames.value(i));
     }
-    FPending.clear();
+    FPendingCount = 0;
     FRecordNumber = 0;
   } catch (const std::exception& error) {
     throw Exception(StatementWithMessage(FStatement, ExceptionMessage(error)));
@@ -154,11 +157,13 @@ void TOneByOneExecutor::ExecuteRecord() {
   FQuery->Execute();
 }
 
-void TOneByOneExecutor::SetValue(int, int fieldIndex, const QString& value) {
+void TOneByOneExecutor::SetValue(int recordNumber, int fieldIndex, const QString& value) {
   const QString name = FFieldNames.value(fieldIndex);
   try {
     if (fieldIndex < 0 || size_t(fieldIndex) >= FValues.size())
       throw Exception(QStringLiteral("no destination field %1").arg(fieldIndex));
+    // The date log is only ever shown for the first records of a run.
+    FKeepDateLog = recordNumber <= DateLogRecordLimit;
     ConvertValue(fieldIndex, value, FValues[size_t(fieldIndex)]);
   } catch (const std::exception& error) {
     throw Exception(ClassTag() + QStringLiteral(".SetValue ") + name + CrLf + ExceptionMessage(error));
@@ -168,7 +173,7 @@ void TOneByOneExecutor::SetValue(int, int fieldIndex, const QString& value) {
 void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TParam& param) {
   const QString& name = FFieldNames.at(fieldIndex);
   const TFieldType type = FTypes[size_t(fieldIndex)];
-  param.Clear();
+  // Every branch below sets both the type and the value of the parameter.
   if (value == QStringLiteral("null") || value == QStringLiteral("(null)") || FSqlCreator->IsNullIfValue(name, value)) {
     param.Clear(type);
     return;
@@ -234,13 +239,13 @@ void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TPara
   }
   if (IsDateTimeFieldType(type)) {
     const QString text = value.trimmed();
-    FDateLog += name + QStringLiteral("=>\"") + text + QStringLiteral("\"    ");
+    if (FKeepDateLog) FDateLog += name + QStringLiteral("=>\"") + text + QStringLiteral("\"    ");
     if (TSqlCreator::IsNullValue(text))
       param.Clear(type);
     else if (DatesAsTimestamps)
       param.SetAsDateTime(FSqlCreator->ParseDateTime(fieldIndex, text));
     else
-      param.SetAsString(FSqlCreator->FormatDateText(name, text));
+      param.SetAsString(FSqlCreator->FormatDateText(fieldIndex, text));
     return;
   }
   // Texts go whole: cutting them to a provider's parameter size would store a shortened value
@@ -267,7 +272,7 @@ void TOneByOneExecutor::Write(int recordNumber) {
   }
   FDateLog.clear();
   if (!UsesTransactions()) return;
-  FPending.push_back({recordNumber, FValues});
+  KeepPending(recordNumber);
   if ((recordNumber + 1) % FCommitInterval != 0) return;
   const TLostRecords lost = CommitAndContinue();
   if (lost.Numbers.isEmpty()) return;
@@ -276,6 +281,19 @@ void TOneByOneExecutor::Write(int recordNumber) {
   FLostRows += int(lost.Numbers.size()) - (current ? 1 : 0);
   if (current) throw Exception(StatementWithMessage(FStatement, LostText(lost)));
   TLog::GetLogger().Error(ClassTag() + QStringLiteral(".Write: ") + LostText(lost));
+}
+
+void TOneByOneExecutor::KeepPending(int recordNumber) {
+  // The entries of the last transaction are overwritten in place, so that keeping a record costs
+  // no allocation once the first transaction has filled the list.
+  if (FPendingCount < FPending.size()) {
+    TPendingRecord& record = FPending[FPendingCount];
+    record.RecordNumber = recordNumber;
+    std::copy(FValues.begin(), FValues.end(), record.Values.begin());
+  } else {
+    FPending.push_back({recordNumber, FValues});
+  }
+  ++FPendingCount;
 }
 
 QString TOneByOneExecutor::LostText(const TLostRecords& lost) {
@@ -297,7 +315,7 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::CommitAndContinue() {
     return lost;
   }
   connection.StartTransaction();
-  FPending.clear();
+  FPendingCount = 0;
   return {};
 }
 
@@ -328,7 +346,8 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransacti
   try {
     // The records as they ran: one transaction, one commit.
     connection.StartTransaction();
-    for (const TPendingRecord& record : FPending) {
+    for (size_t k = 0; k < FPendingCount; ++k) {
+      const TPendingRecord& record = FPending[k];
       FValues = record.Values;
       ExecuteRecord();
     }
@@ -337,7 +356,8 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransacti
     rollback();
     // Refused again (a constraint the server checks at commit, a lost connection): one transaction
     // per record finds the records the server will not keep, and keeps all others.
-    for (const TPendingRecord& record : FPending) {
+    for (size_t k = 0; k < FPendingCount; ++k) {
+      const TPendingRecord& record = FPending[k];
       try {
         connection.StartTransaction();
         FValues = record.Values;
@@ -359,10 +379,10 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransacti
                               .arg(ClassTag(),
                                    state == TTransactionState::RolledBack ? QStringLiteral("rolled back")
                                                                           : QStringLiteral("aborted"))
-                              .arg(qsizetype(FPending.size()) - lost.Numbers.size())
+                              .arg(qsizetype(FPendingCount) - lost.Numbers.size())
                               .arg(lost.Numbers.size()));
   FValues = current;
-  FPending.clear();
+  FPendingCount = 0;
   return lost;
 }
 
@@ -382,7 +402,7 @@ void TOneByOneExecutor::Finish() {
     } catch (const std::exception&) {
     }
   }
-  FPending.clear();
+  FPendingCount = 0;
   if (lost.Numbers.isEmpty()) return;
   FLostRows += int(lost.Numbers.size());
   throw Exception(LostText(lost));

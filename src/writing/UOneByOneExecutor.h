@@ -80,6 +80,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // them; when that is refused, writes each in a transaction of its own, so only the records the
   // server will not keep are lost. Leaves a new transaction open and the pending list empty.
   TLostRecords RecoverTransaction(TTransactionState state);
+  // Keeps the current values as the record's entry among the records since the last commit.
+  void KeepPending(int recordNumber);
   // "The server rolled back the transaction; N records ... (record numbers ...): reason".
   static QString LostText(const TLostRecords& lost);
   TConnection& Connection() const;
@@ -96,5 +98,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   QString FDateLog;
   // The records executed since the last commit, to be written again when the server rolls the
   // transaction back (at most CommitRowCount of them).
+  // The first FPendingCount entries are in use; the others keep their storage for reuse.
   std::vector<TPendingRecord> FPending;
+  size_t FPendingCount = 0;
+  bool FKeepDateLog = true;  // the current record still belongs to the logged first ones
 };

@@ -88,7 +88,7 @@ void TRowBatchExecutor::Flush(bool fromWrite) {
     }
     connection.StartTransaction();
   }
-  FPending.clear();
+  FPendingCount = 0;
   QStringList failures;
   int failed = 0;
   bool currentFailed = false;
@@ -97,7 +97,7 @@ void TRowBatchExecutor::Flush(bool fromWrite) {
     FValues = row.Values;
     try {
       ExecuteRecord();
-      if (UsesTransactions()) FPending.push_back({row.RecordNumber, FValues});
+      if (UsesTransactions()) KeepPending(row.RecordNumber);
     } catch (const std::exception& error) {
       ++failed;
       if (row.RecordNumber == FRecordNumber) currentFailed = true;

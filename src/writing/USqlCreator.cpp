@@ -201,6 +201,8 @@ void TSqlCreator::PrepareFields() {
   FParamNames = MakeParamNames(FFieldNames);
   BuildFieldGroups();
   FNumberFormats = QList<TNumberFormat>(FFieldNames.size(), nfUndefined);
+  FDateFormats.clear();
+  for (const QString& name : std::as_const(FFieldNames)) FDateFormats.append(FTableStruct->DateFormats.Value(name));
   FValueExpressions.clear();
   for (qsizetype i = 0; i < FFieldNames.size(); ++i) {
     const QString& name = FFieldNames.at(i);
@@ -333,13 +335,28 @@ QDateTime TSqlCreator::ParseDateTime(int index, const QString& value) {
   if (format.isEmpty()) {
     format = parser.DetectFormatNormalized(value);
     FTableStruct->DateFormats.SetValue(name, format);
+    if (index < FDateFormats.size()) FDateFormats[index] = format;
   }
   if (const auto* iso = dynamic_cast<const TIsoDateFormatParser*>(&parser)) return iso->ToDateTime(value, format);
   return parser.ParseDate(value, format);
 }
 
 QString TSqlCreator::FormatDateText(const QString& fieldName, const QString& value) {
-  return FTableStruct->DateParser()->ConvertValue(value, FTableStruct->DateFormats.Value(fieldName));
+  return FormatDate(FTableStruct->DateFormats.Value(fieldName), value);
+}
+
+QString TSqlCreator::FormatDateText(int index, const QString& value) {
+  if (index < 0 || index >= FDateFormats.size()) return FormatDateText(FFieldNames.value(index), value);
+  return FormatDate(FDateFormats.at(index), value);
+}
+
+QString TSqlCreator::FormatDate(const QString& format, const QString& value) {
+  TDateFormatParser* parser = FTableStruct->DateParser();
+  // The ISO parsers turn every value into the text of its moment; asked directly, the value is
+  // read once instead of being resolved again by each step of the general conversion.
+  if (const auto* iso = dynamic_cast<const TIsoDateFormatParser*>(parser))
+    return value.isEmpty() ? value : TIsoDateFormatParser::IsoText(iso->ToDateTime(value, format));
+  return parser->ConvertValue(value, format);
 }
 
 QString TSqlCreator::FillValue(const QString& text, int index, const QString& value) {

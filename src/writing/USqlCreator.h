@@ -80,6 +80,8 @@ class TSqlCreator : public TObject {
   // The date text the database reads, made by the structure's date parser with the field's
   // format (empty when the field has none).
   QString FormatDateText(const QString& fieldName, const QString& value);
+  // The same for the field at index, with the format it had when PrepareFields ran.
+  QString FormatDateText(int index, const QString& value);
 
   // Empty, "-", "--", "null", "N/A" (any case) and the placeholder dates of old exports
   // ("1899-12-31", "1900-01-01", "0000-00-00 00:00:00.0", ...).
@@ -124,6 +126,7 @@ class TSqlCreator : public TObject {
 
  private:
   void BuildFieldGroups();
+  QString FormatDate(const QString& format, const QString& value);
   // Throws Exception naming the key when it is not among the destination fields.
   int RequireKeyIndex() const;
 
@@ -138,6 +141,7 @@ class TSqlCreator : public TObject {
   bool FHasBinaryLob = false;
   QStringList FValueExpressions;
   QList<TNumberFormat> FNumberFormats;  // per field; nfUndefined until its first value
+  QStringList FDateFormats;             // per field: its date format (empty when none)
   QStringList FNumericOverride;
 };
 
