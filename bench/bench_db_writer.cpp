@@ -96,8 +96,12 @@ const std::vector<TOrder>& Pool() {
   return pool;
 }
 
+// A name of its own: the benchmark may run on a server that holds real tables, and it drops its
+// table before and after each run.
+const QString TableName = QStringLiteral("qm_bench_orders");
+
 QString CreateTableSql(bool postgres) {
-  return QStringLiteral("create table orders (id bigint primary key, customer varchar(100), amount numeric(10,2), "
+  return QStringLiteral("create table qm_bench_orders (id bigint primary key, customer varchar(100), amount numeric(10,2), "
                         "qty integer, paid boolean, created %1, ship_date %2, note varchar(200), city varchar(50), "
                         "zip varchar(20))")
       .arg(postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime"),
@@ -217,13 +221,15 @@ void LoadDirect(bool postgres, int rows, const QString& sqliteFile) {
                           SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
         SQL_HANDLE_DBC, dbc, "connect");
   SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-  Check(SQLExecDirectA(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>("drop table if exists orders")), SQL_NTS),
-        SQL_HANDLE_STMT, stmt, "drop");
-  const QByteArray create = CreateTableSql(postgres).toUtf8();
-  Check(SQLExecDirectA(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(create.constData())), SQL_NTS),
-        SQL_HANDLE_STMT, stmt, "create");
+  const auto run = [&](const QString& sql, const char* what) {
+    const QByteArray text = sql.toUtf8();
+    Check(SQLExecDirectA(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.constData())), SQL_NTS),
+          SQL_HANDLE_STMT, stmt, what);
+  };
+  run(QStringLiteral("drop table if exists ") + TableName, "drop");
+  run(CreateTableSql(postgres), "create");
   SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
-  const char* insert = "insert into orders (id, customer, amount, qty, paid, created, ship_date, note, city, zip) "
+  const char* insert = "insert into qm_bench_orders (id, customer, amount, qty, paid, created, ship_date, note, city, zip) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
   Check(SQLPrepareA(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(insert)), SQL_NTS), SQL_HANDLE_STMT, stmt,
         "prepare");
@@ -283,6 +289,8 @@ void LoadDirect(bool postgres, int rows, const QString& sqliteFile) {
     if ((row + 1) % CommitEvery == 0) Check(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc, "commit");
   }
   Check(SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_COMMIT), SQL_HANDLE_DBC, dbc, "commit");
+  SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+  run(QStringLiteral("drop table ") + TableName, "drop");
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);
   SQLDisconnect(dbc);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -298,11 +306,11 @@ void LoadThroughWriter(bool postgres, int rows, const QString& sqliteFile, bench
   TConnection& connection = *factory.GetConnection();
   Configure(connection, postgres, sqliteFile);
   connection.Connect();
-  connection.ExecSQL(QStringLiteral("drop table if exists orders"));
+  connection.ExecSQL(QStringLiteral("drop table if exists ") + TableName);
   connection.ExecSQL(CreateTableSql(postgres));
   TDBTableStruct table;
   table.SetFactory(&factory);
-  table.TableName = QStringLiteral("orders");
+  table.TableName = TableName;
   table.LoadType = QStringLiteral("Append");
   table.FillStruct();
   table.DateFormats.AddPair(QStringLiteral("created"), QStringLiteral("yyyy-mm-dd hh24:mi:ss"));
@@ -328,6 +336,10 @@ void LoadThroughWriter(bool postgres, int rows, const QString& sqliteFile, bench
     }
   }
   writer->AfterWork();
+  state.PauseTiming();
+  writer.reset();
+  connection.ExecSQL(QStringLiteral("drop table ") + TableName);
+  state.ResumeTiming();
   if (failures > 0) state.SkipWithError("records failed");
 }
 

@@ -11,6 +11,7 @@
 #include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
 #include "app/URttiUtil.h"
+#include "writing/UOneByOneExecutor.h"
 #include "writing/UPostgresWriter.h"
 #include "writing/USqliteWriter.h"
 #include "writing/UUniDBWriter.h"
@@ -100,6 +101,36 @@ TEST_P(DBWriterTest, ValuesOfEveryKindAreConvertedAndReadBack) {
   EXPECT_EQ(rows[2], "3|<null>|" + Either("7.25", "7.25") + "|<null>|True|<null>|" + longText + "|-");
   EXPECT_EQ(rows[3], "4|<null>|<null>|3|False|2020-01-31 10:11:12.123||<null>");
   EXPECT_EQ(rows[4], "5|12345678901|" + Either("1", "1.00") + "|1|<null>|<null>|<null>|N/A");
+}
+
+TEST_P(DBWriterTest, ValuesAreBoundByTheColumnsTypeAndWideWithUseUnicode) {
+  TWriterDestination& db = *Destination;
+  db.Exec("create table " + db.Table("bound") + " (n integer, title varchar(20), d " + Type("datetime", "timestamp") + ")");
+  const struct {
+    const char* Unicode;
+    TFieldType Text;
+  } cases[] = {{"", ftString}, {"False", ftString}, {"True", ftWideString}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Unicode);
+    db.Connection().SpecificOptions().SetValue("UseUnicode", c.Unicode);
+    auto table = db.Structure("bound");
+    auto writer = db.Writer(*table);
+    writer->BeforeWork();
+    writer->StartRecord();
+    writer->SetValue(0, "12345678901");  // longer than 9 digits: the server reads it, not the client
+    writer->SetValue(1, "Zoë");
+    writer->SetValue(2, "31/01/2020");
+    const auto& executor = dynamic_cast<const TOneByOneExecutor&>(*Uni(*writer).Executor());
+    EXPECT_EQ(executor.Value(0).DataType(), ftString);
+    EXPECT_EQ(executor.Value(0).Value().toString(), "12345678901");
+    EXPECT_EQ(executor.Value(1).DataType(), c.Text);
+    // PostgreSQL takes a timestamp, SQLite the ISO text.
+    EXPECT_EQ(executor.Value(2).DataType(), IsPostgres() ? ftDateTime : ftString);
+    writer->SetValue(0, "42");
+    EXPECT_EQ(executor.Value(0).DataType(), ftLargeint);
+    writer->AfterWork();
+  }
+  db.Connection().SpecificOptions().Remove("UseUnicode");
 }
 
 TEST_P(DBWriterTest, DatesOfEveryDetectedFamilyReachTheTableAsTheMomentTheyName) {
