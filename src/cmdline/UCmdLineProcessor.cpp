@@ -1,5 +1,7 @@
 #include "cmdline/UCmdLineProcessor.h"
 
+#include <cstdio>
+
 #include "app/ULogger.h"
 #include "platform/UException.h"
 
@@ -28,7 +30,8 @@ bool TCmdLineProcessor::Execute() {
     try {
       CmdLogger().Error(ExceptionMessage(error));
     } catch (const std::exception&) {
-      // The log file itself failed: the exit code still tells.
+      // The log file itself cannot be written: standard error is the one place left to say why.
+      std::fprintf(stderr, "quillmarrow: %s\n", ExceptionMessage(error).toLocal8Bit().constData());
     }
     return false;
   }

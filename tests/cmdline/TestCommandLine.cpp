@@ -188,6 +188,7 @@ TEST_F(CommandLineTest, AFolderRunCommitsEveryGoodFileMovesThemAndReportsTheBadO
     Write("in/b.json", Lines(3, 5));
     Write("in/c.JSON", Lines(90, 91));  // another extension: not listed
     Write("in/" + bad, "this is not JSON\n");
+    Write("in/m.json", "");  // an empty file fails on its own
     QDir().mkpath(Folder + "/done");
     QByteArray text = "[Load]\nConvertType=JsonSetToTable\nSourceType=JsonSet\nDestType=Table\nSourceStoreType=File\n";
     text += ("DataFolder=" + Folder + "/in\nRecursive=0\nFilter=*.json\nMoveFiles=1\nMoveToFolder=" + Folder + "/done\n").toUtf8();
@@ -199,8 +200,10 @@ TEST_F(CommandLineTest, AFolderRunCommitsEveryGoodFileMovesThemAndReportsTheBadO
     EXPECT_EQ(result.ExitCode, 1);
     EXPECT_EQ(Rows("select id from orders order by id"), (QStringList{"1", "2", "3", "4", "5"}));
     const QStringList lines = LogLines();
-    const QStringList summary{"Total Convert Records: 5", "End Convert", "Total 3 files", "Converted 3 files", "Succeeded 2 files",
-                              "Failed (partly) 1 files", "Failed (partly) files:", Folder + "/in/" + bad};
+    QStringList failed{Folder + "/in/" + bad, Folder + "/in/m.json"};
+    if (bad == "z.json") failed.swapItemsAt(0, 1);
+    const QStringList summary = QStringList{"Total Convert Records: 5", "End Convert", "Total 4 files", "Converted 4 files",
+                                            "Succeeded 2 files", "Failed (partly) 2 files", "Failed (partly) files:"} + failed;
     const qsizetype at = lines.indexOf(summary.first());
     ASSERT_GE(at, 0) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.mid(at, summary.size()), summary);
@@ -236,6 +239,11 @@ TEST_F(CommandLineTest, WorkspacesMissingAndInvalidFiles) {
     EXPECT_EQ(result.ExitCode, 2) << c.Line.toStdString();
     EXPECT_TRUE(LogLines().contains(c.Line)) << LogLines().join('\n').toStdString();
   }
+
+  // A log file that cannot be written: nothing runs, and standard error says why.
+  const TProcessResult noLog = RunQuillmarrow({"session=" + good, "logfile=" + Folder + "/no/such/folder/run.log"});
+  EXPECT_EQ(noLog.ExitCode, 2);
+  EXPECT_TRUE(noLog.Err.contains("Cannot open log file")) << noLog.Err.toStdString();
 
   // A session whose table does not exist runs nothing and says why.
   QFile::remove(Log);
