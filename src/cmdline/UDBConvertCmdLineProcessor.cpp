@@ -66,7 +66,7 @@ int TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString
   int exitCode = TCmdLineProcessor::ExitSuccess;
   if (!ran)
     exitCode = TCmdLineProcessor::ExitNothingRan;
-  else if (convertExecutor && !convertExecutor->FailedItems().isEmpty())
+  else if (convertExecutor && (!convertExecutor->FailedItems().isEmpty() || !convertExecutor->AfterRunFailures().isEmpty()))
     exitCode = TCmdLineProcessor::ExitPartly;
   executor.reset();
   outputer.reset();

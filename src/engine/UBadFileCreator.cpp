@@ -28,7 +28,8 @@ void TBadFileCreator::Init(TDataReader* reader) {
   FFileName = reader->BadFileName();
   FWriter->SetDelimiter(QStringLiteral(","));
   FWriter->SetQuote(QStringLiteral("\""));
-  FWriter->SetWriteHeader(reader->HasFieldNames());
+  FRecordTexts = reader->HasRecordText();
+  FWriter->SetWriteHeader(reader->HasFieldNames() && !FRecordTexts);
   QStringList names;
   FColumnCount = reader->ColumnCount();
   for (int i = 0; i < FColumnCount; ++i) names.append(reader->ColumnName(i));
@@ -46,6 +47,17 @@ void TBadFileCreator::OpenFile() {
 }
 
 void TBadFileCreator::WriteBadRow() {
+  TRecordCopy record;
+  try {
+    record = FReader->CopyRecord();
+  } catch (const std::exception& error) {
+    TLog::GetLogger().Debug(QStringLiteral("Write bad file error: ") + ExceptionMessage(error));
+    return;
+  }
+  WriteRecord(record);
+}
+
+void TBadFileCreator::WriteRecord(const TRecordCopy& record) {
   if (!FOpened) {
     try {
       OpenFile();
@@ -55,9 +67,14 @@ void TBadFileCreator::WriteBadRow() {
     }
   }
   try {
-    FWriter->StartRecord();
-    for (int i = 0; i < FColumnCount; ++i) FWriter->SetValue(i, FReader->ColumnValue(i));
-    FWriter->Write();
+    if (FRecordTexts) {
+      const QString text = FReader->RecordText(record);
+      FWriter->WriteText(text.endsWith(u'\n') ? text : text + QStringLiteral("\r\n"));
+    } else {
+      FWriter->StartRecord();
+      for (int i = 0; i < FColumnCount; ++i) FWriter->SetValue(i, record.Values.value(i));
+      FWriter->Write();
+    }
     FHasRows = true;
   } catch (const std::exception& error) {
     TLog::GetLogger().Debug(QStringLiteral("Write bad file error: ") + ExceptionMessage(error));

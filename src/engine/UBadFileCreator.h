@@ -1,16 +1,24 @@
 #pragma once
-// The bad-rows file of one convert item: records the writer rejected, copied as the reader
-// delivered them, into a UTF-8 file (with byte order mark) beside the source, named by the
-// reader's BadFileName. The file is made when the first bad record arrives; a run without bad
-// records deletes any file of that name. When the source's folder cannot be written to, the file
-// goes to the folder "Quillmarrow" of the user's documents. Nothing here ever stops a conversion:
-// failures are logged at debug level and the run goes on.
+// The bad-rows file of one convert item: the records that did not reach the table, into a UTF-8
+// file (with byte order mark) beside the source, named by the reader's BadFileName. The file is
+// made when the first bad record arrives; a run without bad records deletes any file of that
+// name. When the source's folder cannot be written to, the file goes to the folder "Quillmarrow"
+// of the user's documents. Nothing here ever stops a conversion: failures are logged at debug
+// level and the run goes on.
+//
+// What a line holds depends on the reader. A reader whose records have a source text of their own
+// (a JSON record) gets each bad record's text exactly as the source had it, one record after the
+// other with no header: the file is then itself a source that loads those records again, and no
+// value is cut, escaped away or changed on the way (a line break, a NUL, a lone surrogate written
+// as \ud800 in the source). Other readers get a header of quoted column names and one line of
+// quoted values per record, line breaks inside values replaced.
 
 #include <QString>
 #include <memory>
 
 class TDataReader;
 class TTxtWriter;
+struct TRecordCopy;
 
 class TBadFileCreator {
  public:
@@ -24,6 +32,8 @@ class TBadFileCreator {
   void StartCreate() { FHasRows = false; }
   // Appends the reader's current record.
   void WriteBadRow();
+  // Appends a record copied earlier from the reader (which must still be open).
+  void WriteRecord(const TRecordCopy& record);
   // Closes the file; deletes it when this run wrote no row.
   void Finish();
 
@@ -38,5 +48,6 @@ class TBadFileCreator {
   bool FOpened = false;
   TDataReader* FReader = nullptr;  // not owned
   int FColumnCount = 0;
+  bool FRecordTexts = false;       // the reader's records have source texts
   std::unique_ptr<TTxtWriter> FWriter;
 };

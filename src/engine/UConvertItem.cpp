@@ -30,6 +30,9 @@ void TConvertItem::SetOptions(TSourceOptions* source, TDestOptions* dest, TConve
 void TConvertItem::Prepare() {
   Debug(QStringLiteral("SourceOptions.PrepareConvert"));
   TLog::GetLogger(QStringLiteral("cmdline")).Info(QStringLiteral("SourceOptions.PrepareConvert"));
+  // Without a selection of source columns, destination field i takes source column i: the
+  // destination's names are then the names the session expects of the source.
+  FSourceOptions->NamedColumns = FDestOptions ? FDestOptions->FieldNames : QStringList();
   FSourceOptions->PrepareConvert();
   Debug(QStringLiteral("SourceOptions.DataReader"));
   FRowWindow.reset();

@@ -68,6 +68,7 @@ void TConvertSessionExecutor::Convert() {
   FTotalRecords = 0;
   FFailed.clear();
   FSucceeded.clear();
+  FAfterRunFailures.clear();
   Report(QStringLiteral("Start Convert"));
   TConvertItem& item = FSession->ConvertItem();
   item.StartSessionRun();
@@ -95,6 +96,8 @@ void TConvertSessionExecutor::Convert() {
         TLog::GetLogger().Debug(QStringLiteral("MaybeExceptReason: %1 , DataIndex: %2. ").arg(reason).arg(FConverter.LoopCount()));
         ReportFailure(error, QStringLiteral("GridDataConverter.Execute"));
         FFailed.append(name);
+        // What the item wrote before it failed was committed and stays: the total counts it.
+        FTotalRecords += FConverter.Status().SucceededRows;
         continue;
       }
     }
@@ -126,7 +129,11 @@ void TConvertSessionExecutor::Convert() {
     }
   }
   if (FBatchOutputer) FBatchOutputer->ShowTotalRecords(FTotalRecords);
-  FSession->SourceSet().AfterRun(FSucceeded);
+  FAfterRunFailures = FSession->SourceSet().AfterRun(FSucceeded);
+  for (const QString& failure : std::as_const(FAfterRunFailures)) {
+    if (FOutputer) FOutputer->Output(failure);
+    TLog::GetLogger().Error(failure);
+  }
 }
 
 // The shared writer of a run over several items is ended (its last records committed) once, after

@@ -49,6 +49,9 @@ class TConvertSessionExecutor : public TSessionExecutor {
   const QStringList& SucceededItems() const { return FSucceeded; }
   // Items with status "Partly" or "Failed".
   const QStringList& FailedItems() const { return FFailed; }
+  // What went wrong after the items (a converted file that could not be moved away), logged as
+  // errors; a run with any did not end as it should.
+  const QStringList& AfterRunFailures() const { return FAfterRunFailures; }
 
  protected:
   virtual void Convert();
@@ -65,6 +68,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
   int FTotalRecords = 0;
   QStringList FSucceeded;
   QStringList FFailed;
+  QStringList FAfterRunFailures;
   TConvertSession* FSession = nullptr;  // not owned
   TGridDataConverter FConverter;
 };

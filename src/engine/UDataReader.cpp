@@ -12,6 +12,17 @@ QString TDataReader::DebugInfo() const {
          Description();
 }
 
+TRecordCopy TDataReader::CopyRecord() const {
+  TRecordCopy copy;
+  for (int i = 0; i < ColumnCount(); ++i) copy.Values.append(ColumnValue(i));
+  return copy;
+}
+
+TRecordCopy TFilterDataReader::CopyRecord() const {
+  if (FInnerReader->HasRecordText()) return FInnerReader->CopyRecord();
+  return TDataReader::CopyRecord();
+}
+
 QString TFilterDataReader::DebugInfo() const {
   return QStringLiteral("FilterDataReader class ") + TRttiUtil::ClassName(typeid(*this)) + QStringLiteral("\r\n ") +
          FInnerReader->DebugInfo();

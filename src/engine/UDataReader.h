@@ -13,6 +13,13 @@
 
 #include "platform/UObject.h"
 
+// Enough of one record to file it in the bad-rows file after the reader has moved on.
+struct TRecordCopy {
+  QString Text;                  // the record's source text, when the reader took it at once
+  const void* Source = nullptr;  // what the reader makes the text from on demand (its own business)
+  QStringList Values;            // ColumnValue of every column, from readers without source texts
+};
+
 class TDataReader : public TObject {
  public:
   // The 1-based number of the current record.
@@ -44,6 +51,17 @@ class TDataReader : public TObject {
   // Full path of the bad-rows file of this source.
   virtual QString BadFileName() const = 0;
 
+  // Throws why the current record cannot be read (a record that does not parse, say); the
+  // conversion counts it as a failed record and goes on with the next.
+  virtual void CheckRecord() const {}
+  // Whether records have a source text of their own (a JSON record's text); the bad-rows file then
+  // holds those texts, exactly as the source had them, instead of the column values.
+  virtual bool HasRecordText() const { return false; }
+  // The current record, kept for the bad-rows file: here the column values.
+  virtual TRecordCopy CopyRecord() const;
+  // The source text of a copied record of this reader (valid while the reader stays open).
+  virtual QString RecordText(const TRecordCopy& copy) const { return copy.Text; }
+
  protected:
   bool FHasFieldNames = false;
   int FRecordCounter = 0;
@@ -73,6 +91,11 @@ class TFilterDataReader : public TDataReader {
   int ColumnCount() const override { return FInnerReader->ColumnCount(); }
   QString Description() const override { return FInnerReader->Description(); }
   QString BadFileName() const override { return FInnerReader->BadFileName(); }
+  void CheckRecord() const override { FInnerReader->CheckRecord(); }
+  bool HasRecordText() const override { return FInnerReader->HasRecordText(); }
+  // The inner reader's copy; without source texts, the values of this reader's own columns.
+  TRecordCopy CopyRecord() const override;
+  QString RecordText(const TRecordCopy& copy) const override { return FInnerReader->RecordText(copy); }
 
  private:
   TDataReader* FInnerReader;  // not owned

@@ -1,5 +1,7 @@
 #include "engine/UGridDataConverter.h"
 
+#include <algorithm>
+
 #include "app/ULogger.h"
 #include "engine/UBadFileCreator.h"
 #include "engine/UConvertItem.h"
@@ -50,12 +52,15 @@ void TGridDataConverter::Init() {
 
 void TGridDataConverter::StartConvert() {
   TIterativeConverter::StartConvert();
+  FUnkept.clear();
+  FWriterBegun = false;
   try {
     if (FConvertItem->NeedsWriterBegin()) {
       Debug(QStringLiteral("TGridDataConverter.StartConvert DataWriter.BeforeWork"));
       FWriter->BeforeWork();
       FConvertItem->SetWriterBegun();
     }
+    FWriterBegun = true;
     Debug(QStringLiteral("TGridDataConverter.StartConvert DataReader.GotoIndex"));
     if (!FReader->IsRowCountUnknown() && FReader->RowCount() > 0) FReader->GotoIndex(1);
     Debug(QStringLiteral("TGridDataConverter.StartConvert Done"));
@@ -65,20 +70,79 @@ void TGridDataConverter::StartConvert() {
   }
 }
 
+void TGridDataConverter::FinishWriting() {
+  if (!FWriterBegun) return;
+  FWriterBegun = false;
+  if (FConvertItem->EndsWriterAfterRun()) {
+    Debug(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
+    FWriter->AfterWork();
+  } else {
+    Debug(QStringLiteral("TGridDataConverter.EndConvert DataWriter.CommitWork"));
+    FWriter->CommitWork();
+  }
+}
+
 void TGridDataConverter::EndConvert() {
   try {
-    if (FConvertItem->EndsWriterAfterRun()) {
-      Debug(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
-      FWriter->AfterWork();
-    }
+    FinishWriting();
     Debug(QStringLiteral("TGridDataConverter.EndConvert Done"));
   } catch (const std::exception& error) {
     HandleError(error);
+    ReportUnkeptAsLost(ExceptionMessage(error));
     return;
   }
+  ReportLostRecords();
   if (FBadFileCreator->HasBadRows())
     HandleError(Exception(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->FileName() + u'.'));
   TIterativeConverter::EndConvert();
+}
+
+void TGridDataConverter::AbortConvert() {
+  try {
+    FinishWriting();
+  } catch (const std::exception& error) {
+    HandleError(error);
+    ReportUnkeptAsLost(ExceptionMessage(error));
+    return;
+  }
+  ReportLostRecords();
+}
+
+void TGridDataConverter::DropKeptRecords() {
+  const int kept = FWriter->KeptRecordCount();
+  while (!FUnkept.empty() && FUnkept.front().Number < kept) FUnkept.pop_front();
+}
+
+void TGridDataConverter::ReportLostRecords() {
+  const QList<TLostRecord> lost = FWriter->TakeLostRecords();
+  for (const TLostRecord& record : lost) {
+    ++Status().FailedRows;
+    Status().SucceededRows = std::max(0, Status().SucceededRows - 1);
+    const auto found = std::find_if(FUnkept.begin(), FUnkept.end(),
+                                    [&](const TWrittenRecord& written) { return written.Number == record.Number; });
+    const QString position = found != FUnkept.end() ? found->Position : QStringLiteral(" writer record %1").arg(record.Number + 1);
+    RecordError(QStringLiteral("Write Data Error, at: ") + position +
+                    QStringLiteral("\r\nThe record was written, but the destination did not keep it."),
+                Exception(record.Reason));
+    if (found == FUnkept.end()) continue;
+    FBadFileCreator->WriteRecord(found->Copy);
+    FUnkept.erase(found);
+  }
+  DropKeptRecords();
+}
+
+void TGridDataConverter::ReportUnkeptAsLost(const QString& reason) {
+  // Whether the destination kept them cannot be known: they count as failed and are filed, so
+  // that nothing is counted as loaded that may not be in the table.
+  for (const TWrittenRecord& record : FUnkept) {
+    ++Status().FailedRows;
+    Status().SucceededRows = std::max(0, Status().SucceededRows - 1);
+    RecordError(QStringLiteral("Write Data Error, at: ") + record.Position +
+                    QStringLiteral("\r\nThe record was written, but the destination may not have kept it."),
+                Exception(reason));
+    FBadFileCreator->WriteRecord(record.Copy);
+  }
+  FUnkept.clear();
 }
 
 void TGridDataConverter::Uninit() {
@@ -100,6 +164,13 @@ void TGridDataConverter::CalcTotalRows() {
 int TGridDataConverter::GetRecordIndex() const { return FReader ? FReader->RecordIndex() : 0; }
 
 void TGridDataConverter::ConvertOneRecord() {
+  try {
+    FReader->CheckRecord();
+  } catch (const std::exception& error) {
+    Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.CheckRecord"));
+    ReadDataError(error);
+    return;
+  }
   FWriter->StartRecord();
   for (int i = 0; i < FColumnCount; ++i) {
     QString value;
@@ -128,12 +199,21 @@ void TGridDataConverter::ConvertOneRecord() {
     else if (failed == LoggedWriteFailures)
       Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
     WriteDataError(error);
+    ReportLostRecords();
+    return;
   }
+  const int written = FWriter->WrittenRecordCount();
+  if (FWriter->KeptRecordCount() < written)
+    FUnkept.push_back({written - 1, FReader->PositionText(), FReader->CopyRecord()});
+  ReportLostRecords();
 }
 
 void TGridDataConverter::ReadDataError(const std::exception& error) {
   ++Status().FailedRows;
   RecordError(QStringLiteral("Read Data Error, at: ") + FReader->PositionText(), error);
+  // A record whose source text is at hand goes to the bad-rows file as it stood, also when it
+  // could not be read into columns.
+  if (FReader->HasRecordText()) FBadFileCreator->WriteBadRow();
 }
 
 void TGridDataConverter::SetValueError(int index, const QString& value, const std::exception& error) {

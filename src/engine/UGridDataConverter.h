@@ -1,8 +1,17 @@
 #pragma once
 // The converter of this system: copies each record of the convert item's reader into its writer
-// column by column, and turns every failure of a record into a counted, reported and (where the
-// record could be read) bad-rows-filed event instead of aborting the run.
+// column by column, and turns every failure of a record into a counted, reported and bad-rows-filed
+// event instead of aborting the run.
+//
+// A record the writer accepted is not yet a record in the table: until its transaction commits,
+// the server may roll it back. The converter keeps each such record (its place and its copy for
+// the bad-rows file) until the writer says it is kept, and a record the writer finds lost later
+// is counted as failed, reported under its own place and filed, exactly like a record refused at
+// once. The totals therefore count only what the destination kept.
 
+#include <deque>
+
+#include "engine/UDataReader.h"
 #include "engine/UIterativeConverter.h"
 
 class TBadFileCreator;
@@ -20,6 +29,9 @@ class TGridDataConverter : public TIterativeConverter {
   void Init() override;
   void StartConvert() override;
   void EndConvert() override;
+  // Ends the writer (or, in a run over several items, commits this item's records) and reports
+  // what it lost, so that what was written before the failure stays and is counted.
+  void AbortConvert() override;
   void Uninit() override;
   bool HasNext() override;
   void Next() override;
@@ -32,10 +44,27 @@ class TGridDataConverter : public TIterativeConverter {
   void ReadDataError(const std::exception& error);
   void SetValueError(int index, const QString& value, const std::exception& error);
   void WriteDataError(const std::exception& error);
+  // Ends the writer's part of this run: AfterWork, or CommitWork when the executor ends a shared
+  // writer after the last item. Throws what they throw.
+  void FinishWriting();
+  // The records the writer lost since the last look: counted, reported and filed.
+  void ReportLostRecords();
+  // Every record still waiting for its commit counts as lost (the writer could not be ended).
+  void ReportUnkeptAsLost(const QString& reason);
+  void DropKeptRecords();
+
+  // A record the writer accepted whose commit is still to come.
+  struct TWrittenRecord {
+    int Number;        // the writer's record number
+    QString Position;  // the reader's PositionText
+    TRecordCopy Copy;
+  };
 
   TConvertItem* FConvertItem = nullptr;        // not owned
   int FColumnCount = 0;
   TDataReader* FReader = nullptr;              // the item's
   TDataWriter* FWriter = nullptr;              // the item's
   TBadFileCreator* FBadFileCreator = nullptr;  // the item's
+  bool FWriterBegun = false;                   // this run may end the writer
+  std::deque<TWrittenRecord> FUnkept;          // oldest first; at most one transaction's worth
 };

@@ -45,10 +45,19 @@ void TConvertStatus::AdjustTotal() {
 void TIterativeConverter::SetProcessMessagesHook(std::function<void()> hook) { ProcessMessagesHook() = std::move(hook); }
 
 bool TIterativeConverter::Execute() {
+  FStatus.SucceededRows = 0;
+  FStatus.FailedRows = 0;
+  FLoopCount = 0;
+  FCurrentStep.clear();
   try {
     Init();
-    StartConvert();
-    ConvertRecords();
+    try {
+      StartConvert();
+      ConvertRecords();
+    } catch (...) {
+      AbortConvert();
+      throw;
+    }
     EndConvert();
   } catch (...) {
     Uninit();

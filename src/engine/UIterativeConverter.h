@@ -55,8 +55,10 @@ class TIterativeConverter {
   TIterativeConverter& operator=(const TIterativeConverter&) = delete;
   virtual ~TIterativeConverter() = default;
 
-  // Init, StartConvert, the record loop, EndConvert; then Uninit in every case. True when the run
-  // completed; exceptions of the steps pass out after Uninit.
+  // Init, StartConvert, the record loop, EndConvert; then Uninit in every case. When StartConvert
+  // or the loop fails, AbortConvert ends what was begun before the exception passes on. True when
+  // the run completed; exceptions of the steps pass out after Uninit. The status counters start
+  // at 0 for every run, also one that fails before it starts.
   bool Execute();
   void Stop() { FStopped = true; }
   bool Stopped() const { return FStopped; }
@@ -74,6 +76,8 @@ class TIterativeConverter {
   virtual void Init() {}
   virtual void StartConvert();
   virtual void EndConvert();
+  // After StartConvert or the record loop failed: ends what was begun (nothing here).
+  virtual void AbortConvert() {}
   virtual void Uninit() {}
   virtual bool HasNext() = 0;
   virtual void Next() = 0;

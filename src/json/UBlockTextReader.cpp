@@ -419,6 +419,82 @@ qint64 TTxtFileLineCounter::CountLines() const {
 
 namespace {
 
+bool IsBlankUnit(unsigned unit) { return unit == ' ' || unit == '\t' || unit == '\v' || unit == '\f'; }
+
+// Counts lines that hold a unit other than blank, TAB, VT and FF; a line ends at LF, CR LF or a
+// lone CR. State runs across chunks: an open line is still open, and a CR at the end of one chunk
+// with an LF at the start of the next is one line break.
+struct TNonBlankLineCount {
+  qint64 Count = 0;
+  bool LineHasText = false;
+  bool AfterCr = false;
+
+  void Unit(unsigned unit) {
+    if (unit == '\n') {
+      if (!AfterCr) EndLine();
+      AfterCr = false;
+      return;
+    }
+    AfterCr = false;
+    if (unit == '\r') {
+      EndLine();
+      AfterCr = true;
+    } else if (!IsBlankUnit(unit)) {
+      LineHasText = true;
+    }
+  }
+  void EndLine() {
+    if (LineHasText) ++Count;
+    LineHasText = false;
+  }
+};
+
+}  // namespace
+
+bool IsBlankLine(QStringView line) {
+  for (const QChar ch : line) {
+    const char16_t unit = ch.unicode();
+    if (!IsBlankUnit(unit) && unit != u'\r' && unit != u'\n') return false;
+  }
+  return true;
+}
+
+qint64 TTxtFileLineCounter::CountNonBlankLines() const {
+  const TTextEncoding encoding = EncodingOfName(DetectFileEncoding(FFileName));
+  QFile file(FFileName);
+  OpenForReading(file, FFileName);
+  const qsizetype bom = ReadBom(FFileName).size();
+  if (bom > 0 && !file.seek(bom)) ThrowCannotRead(FFileName, file);
+  const bool utf16 = encoding == TTextEncoding::Utf16LE || encoding == TTextEncoding::Utf16BE;
+  const bool bigEndian = encoding == TTextEncoding::Utf16BE;
+  QByteArray chunk(qsizetype(std::min<qint64>(std::max<qint64>(file.size(), 2), ChunkSize)), Qt::Uninitialized);
+  TNonBlankLineCount count;
+  QByteArray odd;  // a UTF-16 byte left over at the end of a chunk
+  for (;;) {
+    const qint64 got = ReadFully(file, chunk.data(), chunk.size());
+    if (got < 0) ThrowCannotRead(FFileName, file);
+    if (got == 0) break;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.constData());
+    if (!utf16) {
+      for (qint64 i = 0; i < got; ++i) count.Unit(bytes[i]);
+    } else {
+      QByteArray data = odd + QByteArray::fromRawData(chunk.constData(), qsizetype(got));
+      const auto* units = reinterpret_cast<const unsigned char*>(data.constData());
+      const qsizetype pairs = data.size() / 2;
+      for (qsizetype i = 0; i < pairs; ++i) {
+        const unsigned unit = bigEndian ? (units[2 * i] << 8 | units[2 * i + 1]) : (units[2 * i + 1] << 8 | units[2 * i]);
+        count.Unit(unit);
+      }
+      odd = data.size() % 2 ? data.right(1) : QByteArray();
+    }
+    if (got < chunk.size()) break;
+  }
+  count.EndLine();
+  return count.Count;
+}
+
+namespace {
+
 struct TLineCountEntry {
   QString Version;
   qint64 Count = 0;

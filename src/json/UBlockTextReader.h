@@ -109,6 +109,10 @@ QString DetectFileEncoding(const QString& fileName);
 // The TTextEncoding of an encoding name; "Auto Detect" and unknown names give Ansi.
 TTextEncoding EncodingOfName(const QString& name);
 
+// True for a line of ASCII white space only (blank, TAB, VT, FF, CR, LF), the empty line included:
+// exactly the lines CountNonBlankLines leaves out.
+bool IsBlankLine(QStringView line);
+
 class TTxtFileLineCounter {
  public:
   static constexpr qint64 ChunkSize = 67108864;  // 64 MiB
@@ -119,6 +123,9 @@ class TTxtFileLineCounter {
   // An empty file, or one that holds only a byte order mark, has 0 lines. Throws EInOutError
   // naming the file when it cannot be opened or read.
   qint64 CountLines() const;
+  // Lines as TBlockTextReader splits them (at LF, CR LF or a lone CR) that hold anything but ASCII
+  // white space (blank, TAB, VT, FF), in the same encoding. Throws as CountLines.
+  qint64 CountNonBlankLines() const;
 
  private:
   QString FFileName;

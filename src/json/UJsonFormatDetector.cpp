@@ -35,7 +35,8 @@ bool TJsonFormatDetector::IsOneLineFormat(const QString& fileName) {
   int counted = 0;
   while (counted < 5 && FReader->HasMoreLines()) {
     const QString line = FReader->ReadLine().trimmed();
-    if (IsCommentLine(line)) continue;
+    // Blank lines are no records: a trailing empty line must not turn JSON Lines into a document.
+    if (line.isEmpty() || IsCommentLine(line)) continue;
     if (!line.startsWith(u'{') || !(line.endsWith(u'}') || line.endsWith(QStringLiteral("},")))) return false;
     ++counted;
   }
@@ -48,7 +49,7 @@ bool TJsonFormatDetector::IsMultipleLineFormat(const QString& fileName) {
   int counted = 0;
   while (counted < 100 && FReader->HasMoreLines()) {
     const QString line = TrimRight(FReader->ReadLine());
-    if (IsCommentLine(line)) continue;
+    if (line.trimmed().isEmpty() || IsCommentLine(line)) continue;
     if (counted == 0 && line != u"{") return false;
     if (counted > 0 && (line == u"}" || line == u"},")) {
       while (FReader->HasMoreLines()) {

@@ -23,6 +23,16 @@ bool IsArrayOfObjects(const TdwsJSONValue* value) {
   return JsonValueType(value) == jvtArray && JsonElementCount(value) >= 1 && IsObject(JsonElements(value, 0));
 }
 
+// Adds the names of one more record (or element) that no earlier one had, letter case ignored.
+// Within one record the names are all kept: members "Name" and "name" are two columns.
+void MergeColumnNames(const QStringList& names, QSet<QString>& seen, QStringList& merged) {
+  QStringList added;
+  for (const QString& name : names)
+    if (!seen.contains(name.toCaseFolded())) added.append(name);
+  for (const QString& name : std::as_const(added)) seen.insert(name.toCaseFolded());
+  merged.append(added);
+}
+
 }  // namespace
 
 TJsonReader::TJsonReader() { FHasFieldNames = true; }
@@ -39,6 +49,7 @@ void TJsonReader::Open() {
   FChildNames.clear();
   FCurrentValue = nullptr;
   FCurrentRecord.reset();
+  FRecordError.clear();
   FRecordReader = TJsonNodeCache::GetReader(FFileName);
   // The cached reader is shared: another user may have left it anywhere in the file.
   FRecordReader->MoveTo(0);
@@ -46,10 +57,46 @@ void TJsonReader::Open() {
   CountRows();
   PrepareRowTable();
   if (FRowCount <= 0) return;
-  BuildColumnNames(QString(), FCurrentValue, Sublevel, FColumnNames);
+  const bool records = IsRootLevel() && FRecordReader->IsLineBased();
+  if (records)
+    BuildRecordColumnNames();
+  else
+    BuildColumnNames(QString(), FCurrentValue, Sublevel, FColumnNames);
+  AddRequiredColumns();
   BuildChildNames();
   PrepareRowTable();
+  if (records) {
+    FRecordReader->MoveTo(0);
+    ParseCurrentRecord();
+  }
   ReadRowValues();
+}
+
+void TJsonReader::BuildRecordColumnNames() {
+  // Records further down may have members the first lacks: as for the elements of an array, the
+  // first eleven records name the columns, without reading the whole file.
+  QSet<QString> seen;
+  FRecordReader->Reset();
+  for (int record = 0; record <= 10 && FRecordReader->HasNext(); ++record) {
+    FRecordReader->Next();
+    std::unique_ptr<TdwsJSONValue> value;
+    try {
+      value = TdwsJSONValue::ParseRecord(FRecordReader->RecordText());
+    } catch (const EdwsJSONParseError&) {
+      continue;  // reported when the record is read as a row
+    }
+    QStringList names;
+    BuildColumnNames(QString(), value.get(), Sublevel, names);
+    MergeColumnNames(names, seen, FColumnNames);
+  }
+}
+
+void TJsonReader::AddRequiredColumns() {
+  for (const QString& name : std::as_const(RequiredColumns)) {
+    if (name.isEmpty() || (AddFileNameColumn && name == QStringLiteral("FileName"))) continue;
+    if (FColumnNames.contains(name, Qt::CaseInsensitive)) continue;
+    FColumnNames.append(name);
+  }
 }
 
 void TJsonReader::LocateDataItem() {
@@ -59,6 +106,10 @@ void TJsonReader::LocateDataItem() {
   if (DataItem.isEmpty()) return;
   try {
     const QStringList elements = SplitString(DataItem, QStringLiteral("|"));
+    // A path into the first record of a line layout cannot go on when that record does not parse.
+    const bool intoFirstRecord = !IsRootLevel() && !elements.first().contains(u'^');
+    if (intoFirstRecord && !FRecordReader->RootValue() && !FRecordReader->FirstRecordError().isEmpty())
+      throw EdwsJSONParseError(FRecordReader->FirstRecordError() + QStringLiteral("\r\nCan not parse JSON on line 1"));
     for (qsizetype i = 0; i < elements.size(); ++i) {
       const QString& element = elements.at(i);
       FLastElementName = FLastElement = element;
@@ -69,7 +120,7 @@ void TJsonReader::LocateDataItem() {
         indexes = TextAfter(element, QStringLiteral("^")).split(u'^');
         if (i == 0 && FRecordReader->IsLineBased()) {
           FRecordReader->MoveTo(StrToInt(indexes.first()));
-          FCurrentRecord = TdwsJSONValue::ParseString(FRecordReader->RecordText());
+          FCurrentRecord = FRecordReader->EndReached() ? nullptr : TdwsJSONValue::ParseRecord(FRecordReader->RecordText());
           FCurrentValue = FCurrentRecord.get();
         }
       }
@@ -109,12 +160,7 @@ void TJsonReader::BuildColumnNames(const QString& prefix, const TdwsJSONValue* v
       for (int element = 0; element <= last; ++element) {
         QStringList elementNames;
         BuildColumnNames(prefix, JsonElements(value, element), level, elementNames);
-        for (const QString& name : elementNames) {
-          const QString folded = name.toCaseFolded();
-          if (seen.contains(folded)) continue;
-          seen.insert(folded);
-          names.append(name);
-        }
+        MergeColumnNames(elementNames, seen, names);
       }
       return;
     }
@@ -146,8 +192,11 @@ void TJsonReader::BuildChildNames() {
 void TJsonReader::PrepareRowTable() {
   FSlotNames.clear();
   FColumnSlots.clear();
-  FSlotBuckets.assign(64, -1);
-  while (FSlotBuckets.size() < static_cast<size_t>(FColumnNames.size()) * 2) FSlotBuckets.resize(FSlotBuckets.size() * 2);
+  // A power of two at least twice the columns, every bucket empty (a table grown by resize would
+  // hold 0, the first slot, in its new buckets).
+  size_t buckets = 64;
+  while (buckets < static_cast<size_t>(FColumnNames.size()) * 2) buckets *= 2;
+  FSlotBuckets.assign(buckets, -1);
   for (const QString& name : std::as_const(FColumnNames)) {
     size_t bucket = qHash(QStringView(name)) & (FSlotBuckets.size() - 1);
     while (FSlotBuckets[bucket] >= 0 && FSlotNames.at(FSlotBuckets[bucket]) != name)
@@ -159,6 +208,7 @@ void TJsonReader::PrepareRowTable() {
     FColumnSlots.push_back(FSlotBuckets[bucket]);
   }
   FSlotValues.assign(FSlotNames.size(), QStringView());
+  FSlotPresent.assign(FSlotNames.size(), char(0));
   FSlotTexts.assign(FSlotNames.size(), QString());
   FSlotGuess.assign(64, -1);
 }
@@ -173,7 +223,10 @@ int TJsonReader::FindSlot(QStringView name) const {
   return -1;
 }
 
-void TJsonReader::ClearRowValues() { std::fill(FSlotValues.begin(), FSlotValues.end(), QStringView()); }
+void TJsonReader::ClearRowValues() {
+  std::fill(FSlotValues.begin(), FSlotValues.end(), QStringView());
+  std::fill(FSlotPresent.begin(), FSlotPresent.end(), char(0));
+}
 
 void TJsonReader::ReadRowValues() {
   ClearRowValues();
@@ -195,6 +248,7 @@ void TJsonReader::StoreValue(QStringView name, const TdwsJSONValue* value, int p
     if (guessable) FSlotGuess[position] = slot;
   }
   if (slot < 0) return;
+  FSlotPresent[size_t(slot)] = 1;
   if (IsJsonContainer(value)) {
     FSlotTexts[slot] = value->ToString();
     FSlotValues[slot] = FSlotTexts[slot];
@@ -244,33 +298,48 @@ void TJsonReader::ReadValues(qsizetype prefixLength, const TdwsJSONValue* value,
 void TJsonReader::ParseCurrentRecord() {
   FCurrentValue = nullptr;
   FCurrentRecord.reset();
+  FRecordError.clear();
   try {
-    FCurrentRecord = TdwsJSONValue::ParseString(FRecordReader->RecordText());
+    FCurrentRecord = TdwsJSONValue::ParseRecord(FRecordReader->RecordText());
   } catch (const Exception& error) {
-    const QString message = error.Message() + QStringLiteral("\r\nCan not parse JSON on line ") +
-                            QString::number(FRecordReader->LineNo());
-    TLog::GetLogger().Debug(QStringLiteral("TJsonReader.Next, ") + message);
+    FRecordError = error.Message() + QStringLiteral("\r\nCan not parse JSON on line ") +
+                   QString::number(FRecordReader->LineNo()) + QStringLiteral(" in file \"") + FFileName + u'"';
+    TLog::GetLogger().Debug(QStringLiteral("TJsonReader.Next, ") + FRecordError);
     TLog::GetLogger().Debug(QStringLiteral("Text: ") + FRecordReader->RecordText());
-    ClearRowValues();
-    throw EdwsJSONParseError(message);
+    return;
   }
   FCurrentValue = FCurrentRecord.get();
+}
+
+void TJsonReader::EndRowsIfRecordsEnded() {
+  // The file holds fewer records than it was counted with (it changed since): the rows end here,
+  // instead of repeating the last record's values.
+  if (FRecordReader->EndReached() && FRowIndex < FRowCount) FRowCount = FRowIndex;
 }
 
 void TJsonReader::GotoIndex(int recordNo) {
   FRowIndex = recordNo - 1;
   if (IsRootLevel()) {
     FRecordReader->MoveTo(FRowIndex);
-    if (FRecordReader->IsLineBased()) ParseCurrentRecord();
+    if (FRecordReader->IsLineBased()) {
+      EndRowsIfRecordsEnded();
+      ParseCurrentRecord();
+    }
   }
-  ReadRowValues();
+  if (FRowIndex < FRowCount)
+    ReadRowValues();
+  else
+    ClearRowValues();
 }
 
 void TJsonReader::Next() {
   ++FRowIndex;
   if (IsRootLevel() && FRecordReader->HasNext()) {
     FRecordReader->Next();
-    if (FRecordReader->IsLineBased()) ParseCurrentRecord();
+    if (FRecordReader->IsLineBased()) {
+      EndRowsIfRecordsEnded();
+      ParseCurrentRecord();
+    }
   }
   if (FRowIndex < FRowCount)
     ReadRowValues();
@@ -284,6 +353,38 @@ QString TJsonReader::ColumnValueNoFileName(int index) const {
                         .arg(FRowIndex)
                         .arg(FRowCount));
   return FSlotValues.at(FColumnSlots.at(index)).toString();
+}
+
+QString TJsonReader::FilteredValue(int index) const {
+  const QString value = ColumnValue(index);
+  if (index < FColumnNames.size() && !FSlotPresent.at(size_t(FColumnSlots.at(index)))) return QStringLiteral("null");
+  return value;
+}
+
+void TJsonReader::CheckRecord() const {
+  if (!FRecordError.isEmpty()) throw EdwsJSONParseError(FRecordError);
+}
+
+const TdwsJSONValue* TJsonReader::RowNode() const {
+  if (JsonValueType(FCurrentValue) == jvtArray) {
+    const TdwsJSONValue* row = JsonElements(FCurrentValue, FRowIndex);
+    if (IsObject(row)) return row;
+  }
+  return FCurrentValue;
+}
+
+TRecordCopy TJsonReader::CopyRecord() const {
+  TRecordCopy copy;
+  if (IsRootLevel() && FRecordReader && FRecordReader->IsLineBased())
+    copy.Text = FRecordReader->RecordText();
+  else
+    copy.Source = RowNode();
+  return copy;
+}
+
+QString TJsonReader::RecordText(const TRecordCopy& copy) const {
+  if (copy.Source) return JsonToString(static_cast<const TdwsJSONValue*>(copy.Source));
+  return copy.Text;
 }
 
 bool TJsonReader::TryDataItem(const QString& path) {

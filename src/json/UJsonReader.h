@@ -31,13 +31,22 @@ class TJsonReader : public TFileReader {
   int RecordIndex() const override { return FRowIndex + 1; }
   void GotoIndex(int recordNo) override;
   bool HasNext() const override { return FRowIndex < FRowCount; }
-  // Throws the parse error of a record of a line layout that does not parse, followed by CR LF
-  // and "Can not parse JSON on line <n>"; reading goes on with the next record.
+  // A record of a line layout that does not parse leaves no values; CheckRecord tells why.
   void Next() override;
   int RowCount() const override { return FRowCount; }
   // Throws "TJsonReader.ColumnValueNoFileName row index <i> out of range, should little than
-  // <RowCount>" after the last row.
+  // <RowCount>" after the last row. A member the record lacks gives the empty text here ...
   QString ColumnValueNoFileName(int index) const override;
+  // ... and "null" here, so that the writer stores NULL for it, not an empty text.
+  QString FilteredValue(int index) const override;
+  // Throws EdwsJSONParseError for a record that does not parse: the parser's message (with its
+  // place inside the record), CR LF, "Can not parse JSON on line <n> in file \"<path>\"".
+  void CheckRecord() const override;
+  bool HasRecordText() const override { return true; }
+  // Records of line layouts: the text as read; rows of a document: the row's node, made into
+  // compact JSON only when the bad-rows file asks for it.
+  TRecordCopy CopyRecord() const override;
+  QString RecordText(const TRecordCopy& copy) const override;
 
   // Opens with the path and answers whether it names at least one column; closes again.
   bool TryDataItem(const QString& path);
@@ -50,6 +59,9 @@ class TJsonReader : public TFileReader {
 
   QString DataItem;
   int Sublevel = 1;
+  // Columns the session names: read by name from every record even when none of the records
+  // that name the columns has them (a member that first appears further down the file).
+  QStringList RequiredColumns;
 
   TdwsJSONValue* CurrentValue() const { return FCurrentValue; }
   const QString& LastElementName() const { return FLastElementName; }
@@ -62,7 +74,14 @@ class TJsonReader : public TFileReader {
   void LocateDataItem();
   void CountRows();
   void BuildColumnNames(const QString& prefix, const TdwsJSONValue* value, int level, QStringList& names) const;
+  // Line layouts at root level: the names of the first eleven records that parse, merged.
+  void BuildRecordColumnNames();
+  void AddRequiredColumns();
   void BuildChildNames();
+  // The node the current row's values come from.
+  const TdwsJSONValue* RowNode() const;
+  // Past the end of a line layout's records: the rows end here.
+  void EndRowsIfRecordsEnded();
   void PrepareRowTable();
   void ReadRowValues();
   // The name being built is FNameBuffer's first prefixLength characters.
@@ -71,12 +90,14 @@ class TJsonReader : public TFileReader {
   void StoreValue(QStringView name, const TdwsJSONValue* value, int position);
   int FindSlot(QStringView name) const;
   void ClearRowValues();
-  // CurrentValue := the parse of the record reader's current record, which this reader owns.
+  // CurrentValue := the parse of the record reader's current record, which this reader owns; a
+  // record that does not parse leaves no value and its message in FRecordError.
   void ParseCurrentRecord();
 
   TJsonObjectReader* FRecordReader = nullptr;    // owned by the record-reader cache
   TdwsJSONValue* FCurrentValue = nullptr;        // inside FRecordReader's root or FCurrentRecord
   std::unique_ptr<TdwsJSONValue> FCurrentRecord; // the record parsed last (line layouts)
+  QString FRecordError;                          // why the current record does not parse
   QString FLastElementName;
   QString FLastElement;
   int FRowCount = 0;
@@ -93,6 +114,7 @@ class TJsonReader : public TFileReader {
   std::vector<int> FColumnSlots;          // column index -> slot
   std::vector<int> FSlotBuckets;          // open addressing over FSlotNames; -1 empty
   std::vector<QStringView> FSlotValues;
+  std::vector<char> FSlotPresent;         // the record has the member (its value may be "")
   std::vector<QString> FSlotTexts;        // compact JSON of nested values, viewed by FSlotValues
   std::vector<int> FSlotGuess;            // member position in a record -> its slot last time
   QString FNameBuffer;                    // nested column names are built here

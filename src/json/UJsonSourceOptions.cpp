@@ -43,6 +43,7 @@ void TJsonSourceOptions::ConfigDataReader() {
   if (SetType == SetTypeNToN && !reader->TryDataItem(DataItem)) item = reader->FirstChildName();
   reader->DataItem = item;
   reader->Sublevel = Sublevel;
+  reader->RequiredColumns = SelectedColumnNames.isEmpty() ? NamedColumns : SelectedColumnNames;
   const QString proposed = ProposedName(item);
   if (!proposed.isEmpty()) SuggestedDestName = proposed;
 }

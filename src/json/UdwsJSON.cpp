@@ -439,14 +439,65 @@ class TdwsJSONParser {
   std::unique_ptr<TdwsJSONValue> Parse() {
     // Positions and lengths are ints; a text this long (4 GiB in memory) is refused outright.
     if (FEnd - FStart >= INT_MAX) throw EdwsJSONParseError(QStringLiteral("Text longer than 2147483646 characters"));
-    std::unique_ptr<TJsonDocument, TDocumentDeleter> document(TJsonDocument::Create(FEnd - FStart));
+    return ParseNext();
+  }
+
+  // The value at the current position, in a document of its own; the position moves past it.
+  std::unique_ptr<TdwsJSONValue> ParseNext() {
+    std::unique_ptr<TJsonDocument, TDocumentDeleter> document(TJsonDocument::Create(FEnd - FPos));
     FDocument = document.get();
+    FDepth = 0;
+    FElements.clear();
+    FMembers.clear();
     TdwsJSONValue* root = ParseValue(nullptr, false);
+    FDocument = nullptr;
     if (!root) return nullptr;
-    FDocument->LineCount = FLines;
+    document->LineCount = FLines;
     root->FIsRoot = true;
     root->FDocument = document.release();
     return std::unique_ptr<TdwsJSONValue>(root);
+  }
+
+  // After a value: white space and comments, at most one "," and again white space and comments.
+  void SkipSeparator() {
+    SkipSpaceAndComments();
+    if (FPos < FEnd && *FPos == u',') {
+      ++FPos;
+      SkipSpaceAndComments();
+    }
+  }
+
+  // Throws unless the whole text has been read.
+  void RequireEnd() const {
+    if (FPos < FEnd) Fail("Invalid character \"%1\" after the value", FPos);
+  }
+
+  void SkipSpaceAndCommentsAt() { SkipSpaceAndComments(); }
+  bool AtEnd() const { return FPos == FEnd; }
+  qsizetype Offset() const { return FPos - FStart; }
+  int LineNo() const { return FLines + 1; }
+
+  // Where the parser stands, to go back there after a failed value.
+  struct TPlace {
+    const char16_t* Pos;
+    const char16_t* LineStart;
+    int Lines;
+  };
+  TPlace Place() const { return {FPos, FLineStart, FLines}; }
+  void Restore(const TPlace& place) {
+    FPos = place.Pos;
+    FLineStart = place.LineStart;
+    FLines = place.Lines;
+  }
+
+  // Moves forward to offset, counting the line feeds passed.
+  void Seek(qsizetype offset) {
+    const char16_t* target = FStart + offset;
+    if (target > FEnd) target = FEnd;
+    if (target > FPos) {
+      CountLines(FPos, target);
+      FPos = target;
+    }
   }
 
  private:
@@ -800,6 +851,64 @@ class TdwsJSONParser {
 
 std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseString(const QString& text, TdwsJSONDuplicatesOptions duplicates) {
   return TdwsJSONParser(text, duplicates).Parse();
+}
+
+std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecord(QStringView text) {
+  TdwsJSONParser parser(text, jdoOverwrite);
+  std::unique_ptr<TdwsJSONValue> root = parser.Parse();
+  if (!root) {
+    parser.SkipSeparator();
+    // A "]" or "}" where the value should start is not a value, and not "nothing" either.
+    if (!parser.AtEnd()) parser.RequireEnd();
+    throw EdwsJSONParseError(QStringLiteral("The record holds no JSON value"));
+  }
+  parser.SkipSeparator();
+  parser.RequireEnd();
+  return root;
+}
+
+TJsonValueSequence::TJsonValueSequence(QStringView text)
+    : FText(text), FParser(std::make_unique<TdwsJSONParser>(text, jdoOverwrite)) {}
+
+TJsonValueSequence::~TJsonValueSequence() = default;
+
+bool TJsonValueSequence::HasMore() {
+  if (FAfterValue) FParser->SkipSeparator();
+  else FParser->SkipSpaceAndCommentsAt();
+  FAfterValue = false;
+  return !FParser->AtEnd();
+}
+
+qsizetype TJsonValueSequence::Offset() const { return FParser->Offset(); }
+
+int TJsonValueSequence::LineNo() const { return FParser->LineNo(); }
+
+std::unique_ptr<TdwsJSONValue> TJsonValueSequence::Next() {
+  const TdwsJSONParser::TPlace start = FParser->Place();
+  try {
+    std::unique_ptr<TdwsJSONValue> value = FParser->ParseNext();
+    if (!value) FParser->RequireEnd();
+    FAfterValue = true;
+    return value;
+  } catch (...) {
+    // The parser may have counted lines beyond where it stopped; SkipTo counts from the start.
+    FParser->Restore(start);
+    throw;
+  }
+}
+
+void TJsonValueSequence::SkipTo(qsizetype offset) {
+  FParser->Seek(offset);
+  FAfterValue = false;
+}
+
+qsizetype TJsonValueSequence::NextRecordStart(qsizetype from) const {
+  for (qsizetype i = from; i < FText.size(); ++i) {
+    if (FText[i] != u'\n' && FText[i] != u'\r') continue;
+    const qsizetype lineStart = i + 1;
+    if (lineStart < FText.size() && (FText[lineStart] == u'{' || FText[lineStart] == u'[')) return lineStart;
+  }
+  return FText.size();
 }
 
 std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseFile(const QString& fileName) {

@@ -101,6 +101,10 @@ class TdwsJSONValue {
   // Throws EdwsJSONParseError.
   static std::unique_ptr<TdwsJSONValue> ParseString(const QString& text,
                                                     TdwsJSONDuplicatesOptions duplicates = jdoOverwrite);
+  // One record of a file that holds a value per record: the text must hold exactly one value,
+  // followed by nothing but white space, comments and at most one ",". Throws EdwsJSONParseError,
+  // "The record holds no JSON value" for a text of white space and comments only.
+  static std::unique_ptr<TdwsJSONValue> ParseRecord(QStringView text);
   // Reads and decodes the whole file: by its byte order mark (UTF-8, UTF-16 LE / BE), otherwise as
   // ANSI (valid UTF-8 as UTF-8, other bytes in the legacy code page); then as ParseString with
   // jdoOverwrite. Throws EInOutError when the file cannot be read, EdwsJSONParseError.
@@ -171,6 +175,37 @@ class TdwsJSONImmediate : public TdwsJSONValue {
     FCount = length;
   }
   const char16_t* FText;  // in the document, or a static "null" / "true" / "false"
+};
+
+// The values of a text that holds several one after another: documents written back to back,
+// pretty-printed records, or values on one line. Positions count UTF-16 code units of the whole
+// text, and errors name their place in it. The text must outlive the sequence.
+class TJsonValueSequence {
+ public:
+  explicit TJsonValueSequence(QStringView text);
+  ~TJsonValueSequence();
+  TJsonValueSequence(const TJsonValueSequence&) = delete;
+  TJsonValueSequence& operator=(const TJsonValueSequence&) = delete;
+
+  // Passes white space and comments (after a value also one ","); false at the end of the text.
+  bool HasMore();
+  // Where the next value starts (after HasMore), and its 1-based line.
+  qsizetype Offset() const;
+  int LineNo() const;
+  // The value at Offset; the sequence moves past it. Throws EdwsJSONParseError; the sequence then
+  // stands somewhere inside the failed text, and SkipTo must move it on.
+  std::unique_ptr<TdwsJSONValue> Next();
+  // Continues at offset (forward only).
+  void SkipTo(qsizetype offset);
+  // Where reading can go on after text that failed to parse: the next line after from that
+  // starts (in its first column) with "{" or "[", or the end of the text. Pretty-printed records
+  // indent everything but their own braces, so such a line opens the next record.
+  qsizetype NextRecordStart(qsizetype from) const;
+
+ private:
+  QStringView FText;
+  std::unique_ptr<TdwsJSONParser> FParser;
+  bool FAfterValue = false;
 };
 
 // Navigation that is safe on "no value" (nullptr): kind jvtUndefined, count 0, no value, "" for

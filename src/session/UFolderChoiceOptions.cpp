@@ -52,10 +52,10 @@ void TFolderScanner::ScanFolder(const QString& folder) {
     ++Count;
     Files.append(path);
     if (SampleFile.isEmpty()) {
+      // A file that cannot be opened (a dangling link, no right to read it) is no sample; it stays
+      // listed and fails on its own as an item of the run, wherever it sorts.
       QFile file(path);
-      if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open file \"%1\": %2").arg(path, file.errorString()));
-      if (file.size() > 0) SampleFile = path;
+      if (file.open(QIODevice::ReadOnly) && file.size() > 0) SampleFile = path;
     }
   }
   if (!Recursive) return;
@@ -130,11 +130,22 @@ QString TFolderChoiceOptions::GetShortName(const QString& name) const {
   return shortName;
 }
 
-void TFolderChoiceOptions::MoveFiles(const QStringList& files) const {
-  if (!MoveFilesEnabled) return;
+QStringList TFolderChoiceOptions::MoveFiles(const QStringList& files) const {
+  QStringList failures;
+  if (!MoveFilesEnabled) return failures;
   for (const QString& file : files) {
     const QString target = MoveToFolder + u'/' + QFileInfo(file).fileName();
     TLog::GetLogger().Debug(QStringLiteral("Move file ") + file + QStringLiteral(" to ") + target);
-    QFile::rename(file, target);
+    QFile source(file);
+    // rename would replace nothing here, but says only "Destination file exists"; the text names
+    // the real reason.
+    QString reason;
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+      reason = QStringLiteral("a file of that name is already there");
+    else if (!source.rename(target))
+      reason = source.errorString();
+    if (!reason.isEmpty())
+      failures.append(QStringLiteral("Cannot move file \"%1\" to \"%2\": %3").arg(file, target, reason));
   }
+  return failures;
 }

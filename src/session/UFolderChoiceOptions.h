@@ -47,7 +47,11 @@ class TSourceSetChoiceOptions : public TDataConvertModel {
   virtual QStringList RelativeNames() const = 0;
   virtual QString GetDataFolder() const = 0;
   virtual QString GetShortName(const QString& name) const { return name; }
-  virtual void MoveFiles(const QStringList& files) const { Q_UNUSED(files); }
+  // Answers one text per file that could not be moved.
+  virtual QStringList MoveFiles(const QStringList& files) const {
+    Q_UNUSED(files);
+    return {};
+  }
 };
 
 class TFolderChoiceOptions : public TSourceSetChoiceOptions {
@@ -81,8 +85,10 @@ class TFolderChoiceOptions : public TSourceSetChoiceOptions {
   // The relative name without leading "/" and without the first occurrence of its extension.
   QString GetShortName(const QString& name) const override;
   // With MoveFilesEnabled: each file to MoveToFolder, logged at debug level as "Move file <old> to <new>".
-  // A file that cannot be moved (one of that name is already there, say) stays where it is.
-  void MoveFiles(const QStringList& files) const override;
+  // A file that cannot be moved (one of that name is already there, say) stays where it is, and
+  // the answer says so: "Cannot move file \"<old>\" to \"<new>\": <reason>". A file imported and
+  // left in the data folder would be imported again by the next run, so the caller must tell.
+  QStringList MoveFiles(const QStringList& files) const override;
 
   const TFolderScanner& Scanner() const { return FScanner; }
 

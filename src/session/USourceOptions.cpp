@@ -138,6 +138,9 @@ void TSourceOptions::ValidateSelection() {
 }
 
 int TSourceOptions::IndexOfColumn(const QString& name) const {
+  // The exact name first: with columns "Name" and "name", "name" must find its own column.
+  const qsizetype exact = OriginColumns.indexOf(name);
+  if (exact >= 0) return int(exact);
   for (int i = 0; i < OriginColumnCount(); ++i)
     if (OriginColumns.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;

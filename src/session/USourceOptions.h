@@ -40,6 +40,11 @@ class TSourceOptions : public TDataConvertModel {
   QList<int> SelectedIndexes;        // 0-based source columns that take part, in destination order
   QStringList SelectedColumnNames;   // their names, same order
   QStringList OriginColumns;         // every column of the source, from the last Prepare
+  // Names the session gives the source's columns when it selects none (the destination fields of
+  // a session that maps by position). Not saved: the convert item sets them before every run.
+  // With the selection, they are read by name from every record, also when the records that
+  // name the columns lack them.
+  QStringList NamedColumns;
   TSampleRows SampleRows;            // up to SampleRowCount first rows, from the last Prepare
 
   int SelectedColumnCount() const { return static_cast<int>(SelectedIndexes.size()); }

@@ -66,7 +66,7 @@ QString TNItemSourceSetOptions::GetDescription() const {
   return TDataConvertModel::GetDescription() + QStringLiteral("\r\nFolder: ") + FChoice->GetDataFolder();
 }
 
-void TNItemSourceSetOptions::AfterRun(const QStringList& succeededItems) { FChoice->MoveFiles(succeededItems); }
+QStringList TNItemSourceSetOptions::AfterRun(const QStringList& succeededItems) { return FChoice->MoveFiles(succeededItems); }
 
 void TNItemSourceSetOptions::SelectItem(int index) {
   FChoice->ConfigSourceOptions(SourceOptions(), index);

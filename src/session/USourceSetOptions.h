@@ -18,8 +18,12 @@ class TSourceSetOptions : public TDataConvertModel {
   TSourceSetOptions(QString itemType, std::unique_ptr<TSourceOptions> sourceOptions);
   ~TSourceSetOptions() override;
 
-  // The source locations of the items whose status was "Success".
-  virtual void AfterRun(const QStringList& succeededItems) { Q_UNUSED(succeededItems); }
+  // The source locations of the items whose status was "Success". Answers what went wrong after
+  // them, one text per file (a file that could not be moved away), or nothing.
+  virtual QStringList AfterRun(const QStringList& succeededItems) {
+    Q_UNUSED(succeededItems);
+    return {};
+  }
   virtual void SelectItem(int index) = 0;
   virtual int ItemCount() const = 0;
   virtual QString GetLocationText() const = 0;
@@ -64,7 +68,7 @@ class TNItemSourceSetOptions : public TSourceSetOptions {
   void Prepare() override;
   QString GetDescription() const override;
   // Moves the succeeded files when the choice says so.
-  void AfterRun(const QStringList& succeededItems) override;
+  QStringList AfterRun(const QStringList& succeededItems) override;
   // Makes the index-th file current and reads its sample; an N To 1 selection of columns is kept.
   void SelectItem(int index) override;
   int ItemCount() const override;

@@ -7,15 +7,19 @@
 // A failed record must not cost the records written before it. After any failure the executor
 // asks the writer's probe whether the connection's transaction is still alive; when the server
 // rolled it back (or left it aborted), the records executed since the last commit are executed
-// again in a new transaction and committed. Records that cannot be written again are counted in
-// LostRows and named in the failure's message, never passed over as written.
+// again in a new transaction and committed. Records that cannot be written again are never passed
+// over as written: the current record's Write fails, and every other one is handed out by
+// TakeLostRecords for the caller to report and file.
 //
 // An executor borrows the query object, the statement builder and the field names of its writer,
 // which outlive it. Everything here runs on the main thread.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+#include "writing/UDataWriter.h"
 
 class TSqlCreator;
 class TUniQuery;
@@ -39,6 +43,13 @@ class TDBWriteExecutor {
   // Prepares the statement and opens the transaction. Throws Exception holding the statement
   // text and the reason.
   virtual void Start() = 0;
+  // Commits what was written so far and opens the next transaction; records the commit refuses
+  // and that cannot be written again become lost records.
+  virtual void Commit() {}
+  // Runs statements that belong to the transaction of the first records (emptying the table for
+  // "Replace"), now and again whenever that transaction has to be written anew before its commit.
+  // Throws what prologue throws.
+  void RunPrologue(std::function<void()> prologue);
   // Writes what is left and commits. Throws when the commit fails and the records of the last
   // transaction cannot be written again.
   virtual void Finish() = 0;
@@ -66,11 +77,22 @@ class TDBWriteExecutor {
   // Records already reported as written that the server rolled back and that could not be
   // written again.
   int LostRows() const { return FLostRows; }
+  // Those records, by number, since the last call.
+  QList<TLostRecord> TakeLostRecords();
+  // Records below this number are committed.
+  int KeptCount() const { return FKeptCount; }
 
  protected:
+  // Files records as lost (the current record's own failure is its Write's, not listed here).
+  void AddLost(const QList<int>& numbers, const QString& reason);
+
+  std::function<void()> FPrologue;
+  bool FPrologueKept = true;  // the prologue's transaction was committed
   TUniQuery* FQuery = nullptr;             // not owned
   TSqlCreator* FSqlCreator = nullptr;      // not owned
   QStringList FFieldNames;
   TTransactionProbe FProbe;
   int FLostRows = 0;
+  int FKeptCount = 0;
+  QList<TLostRecord> FLost;
 };

@@ -15,6 +15,14 @@ class TDBTableStruct;
 class TTableStruct;
 using TSampleRows = QList<QStringList>;
 
+// A record a writer passed as written that the destination did not keep in the end: the server
+// rolled its transaction back and writing it again failed. Number is the writer's record number:
+// how many Writes had succeeded before it in this run (0-based).
+struct TLostRecord {
+  int Number;
+  QString Reason;
+};
+
 class TDataWriter : public TObject {
  public:
   virtual QStringList FieldNames() const = 0;
@@ -31,6 +39,17 @@ class TDataWriter : public TObject {
   virtual void InitBySourceTableStruct(const TTableStruct& source) { Q_UNUSED(source); }
   virtual bool NeedReadSourceSample() const { return false; }
   virtual void ReadSourceSample(const TSampleRows& samples) { Q_UNUSED(samples); }
+
+  // Records that succeeded in Write so far in this run (BeforeWork starts again at 0).
+  virtual int WrittenRecordCount() const { return 0; }
+  // Records below this writer record number are kept for good (committed); nothing before it can
+  // be lost any more. Writers without transactions keep every record at once.
+  virtual int KeptRecordCount() const { return WrittenRecordCount(); }
+  // The records found lost since the last call (then forgotten): the caller reports and files them.
+  virtual QList<TLostRecord> TakeLostRecords() { return {}; }
+  // Commits what was written so far; writing goes on in a new transaction. A run over several
+  // items ends each item so, so that its records are kept or found lost while it is current.
+  virtual void CommitWork() {}
 
   // The number of FieldNames, compared with the reader's column count.
   int WriteColumnCount() const { return static_cast<int>(FieldNames().size()); }

@@ -133,6 +133,8 @@ void TOneByOneExecutor::Start() {
     }
     FPendingCount = 0;
     FRecordNumber = 0;
+    FWrittenCount = 0;
+    FKeptCount = 0;
   } catch (const std::exception& error) {
     throw Exception(StatementWithMessage(FStatement, ExceptionMessage(error)));
   }
@@ -266,21 +268,33 @@ void TOneByOneExecutor::Write(int recordNumber) {
     FDateLog.clear();
     QString message = ExceptionMessage(error);
     const TLostRecords lost = CheckTransactionAfterFailure();
-    FLostRows += int(lost.Numbers.size());
+    AddLost(lost.Numbers, lost.Reason);
     if (!lost.Numbers.isEmpty()) message += CrLf + LostText(lost);
+    if (FPendingCount == 0) FKeptCount = recordNumber;
     throw Exception(StatementWithMessage(FStatement, message));
   }
   FDateLog.clear();
-  if (!UsesTransactions()) return;
+  FWrittenCount = recordNumber + 1;
+  if (!UsesTransactions()) {
+    FKeptCount = FWrittenCount;
+    return;
+  }
   KeepPending(recordNumber);
   if ((recordNumber + 1) % FCommitInterval != 0) return;
-  const TLostRecords lost = CommitAndContinue();
+  TLostRecords lost = CommitAndContinue();
+  FKeptCount = recordNumber + 1;
   if (lost.Numbers.isEmpty()) return;
   // This record is failed by the throw below; the others were passed as written earlier.
-  const bool current = lost.Numbers.contains(recordNumber);
-  FLostRows += int(lost.Numbers.size()) - (current ? 1 : 0);
+  const bool current = lost.Numbers.removeAll(recordNumber) > 0;
+  AddLost(lost.Numbers, lost.Reason);
   if (current) throw Exception(StatementWithMessage(FStatement, LostText(lost)));
-  TLog::GetLogger().Error(ClassTag() + QStringLiteral(".Write: ") + LostText(lost));
+}
+
+void TOneByOneExecutor::Commit() {
+  if (!UsesTransactions()) return;
+  const TLostRecords lost = CommitAndContinue();
+  AddLost(lost.Numbers, lost.Reason);
+  FKeptCount = FWrittenCount;
 }
 
 void TOneByOneExecutor::KeepPending(int recordNumber) {
@@ -297,12 +311,10 @@ void TOneByOneExecutor::KeepPending(int recordNumber) {
 }
 
 QString TOneByOneExecutor::LostText(const TLostRecords& lost) {
-  QStringList numbers;
-  for (const int number : lost.Numbers) numbers.append(QString::number(number));
   return QStringLiteral("The server rolled back the transaction; %1 records written since the last commit could not "
-                        "be written again (record numbers %2): %3")
+                        "be written again: %2")
       .arg(lost.Numbers.size())
-      .arg(numbers.join(QStringLiteral(", ")), lost.Reason);
+      .arg(lost.Reason);
 }
 
 TOneByOneExecutor::TLostRecords TOneByOneExecutor::CommitAndContinue() {
@@ -314,6 +326,7 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::CommitAndContinue() {
     if (!lost.Numbers.isEmpty()) lost.Reason = QStringLiteral("Commit: ") + ExceptionMessage(error) + CrLf + lost.Reason;
     return lost;
   }
+  FPrologueKept = true;
   connection.StartTransaction();
   FPendingCount = 0;
   return {};
@@ -346,18 +359,39 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransacti
   try {
     // The records as they ran: one transaction, one commit.
     connection.StartTransaction();
+    if (!FPrologueKept && FPrologue) FPrologue();
     for (size_t k = 0; k < FPendingCount; ++k) {
       const TPendingRecord& record = FPending[k];
       FValues = record.Values;
       ExecuteRecord();
     }
     connection.Commit();
-  } catch (const std::exception&) {
+    FPrologueKept = true;
+  } catch (const std::exception& error) {
     rollback();
     // Refused again (a constraint the server checks at commit, a lost connection): one transaction
-    // per record finds the records the server will not keep, and keeps all others.
+    // per record finds the records the server will not keep, and keeps all others. What must
+    // precede them goes first, on its own.
+    if (!FPrologueKept && FPrologue) {
+      try {
+        connection.StartTransaction();
+        FPrologue();
+        connection.Commit();
+        FPrologueKept = true;
+      } catch (const std::exception&) {
+        rollback();
+      }
+    }
+    // Without the prologue the records must not go in (a "Replace" would keep the old rows beside
+    // them): they are all lost then.
+    const bool prologueMissing = !FPrologueKept && FPrologue;
     for (size_t k = 0; k < FPendingCount; ++k) {
       const TPendingRecord& record = FPending[k];
+      if (prologueMissing) {
+        lost.Numbers.append(record.RecordNumber);
+        lost.Reason = ExceptionMessage(error);
+        continue;
+      }
       try {
         connection.StartTransaction();
         FValues = record.Values;
@@ -403,7 +437,6 @@ void TOneByOneExecutor::Finish() {
     }
   }
   FPendingCount = 0;
-  if (lost.Numbers.isEmpty()) return;
-  FLostRows += int(lost.Numbers.size());
-  throw Exception(LostText(lost));
+  FKeptCount = FWrittenCount;
+  AddLost(lost.Numbers, lost.Reason);
 }

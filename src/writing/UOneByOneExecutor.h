@@ -31,9 +31,10 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // (unprepared with large objects, unless PrepareLobStatements) and starts a transaction.
   // Throws Exception: the statement text (lines followed by CR LF), CR LF and the reason.
   void Start() override;
-  // Commits (writing the last transaction's records again when the commit fails) and forgets the
-  // statement.
+  // Commits (writing the last transaction's records again when the commit fails); records that
+  // cannot be written again become lost records.
   void Finish() override;
+  void Commit() override;
   // Executes the statement for the record; commits after every CommitRowCount-th record.
   void Write(int recordNumber) override;
   void SetValue(int recordNumber, int fieldIndex, const QString& value) override;
@@ -82,7 +83,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   TLostRecords RecoverTransaction(TTransactionState state);
   // Keeps the current values as the record's entry among the records since the last commit.
   void KeepPending(int recordNumber);
-  // "The server rolled back the transaction; N records ... (record numbers ...): reason".
+  // "The server rolled back the transaction; N records ...: reason".
   static QString LostText(const TLostRecords& lost);
   TConnection& Connection() const;
 
@@ -95,6 +96,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   bool FUnicode = false;
   int FCommitInterval = 1000;
   int FRecordNumber = 0;
+  int FWrittenCount = 0;              // Writes that succeeded since Start
   QString FDateLog;
   // The records executed since the last commit, to be written again when the server rolls the
   // transaction back (at most CommitRowCount of them).

@@ -11,8 +11,6 @@
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
-// A refused batch names at most this many of its failed records in the message.
-constexpr int NamedFailures = 10;
 
 }  // namespace
 
@@ -54,6 +52,7 @@ void TRowBatchExecutor::Write(int recordNumber) {
   FRecordNumber = recordNumber;
   FDateLog.clear();
   FRows.push_back({recordNumber, FValues});
+  FWrittenCount = recordNumber + 1;
   if (int(FRows.size()) >= BatchRows()) Flush(true);
 }
 
@@ -74,59 +73,78 @@ void TRowBatchExecutor::Flush(bool fromWrite) {
     }
     if (UsesTransactions()) {
       connection.Commit();
+      FPrologueKept = true;
       connection.StartTransaction();
     }
     FRows.clear();
+    FKeptCount = FWrittenCount;
     return;
   } catch (const std::exception&) {
     // Refused as a whole: written again record by record below.
   }
+  const int current = fromWrite ? FRecordNumber : -1;  // the record whose own Write sent the batch
+  QString currentFailure;
+  QList<int> lost;
+  QString reason;
+  const auto fail = [&](int number, const QString& message) {
+    if (number == current) {
+      if (currentFailure.isEmpty()) currentFailure = message;
+      return;
+    }
+    lost.append(number);
+    if (reason.isEmpty()) reason = message;
+  };
+  bool prologueMissing = false;
   if (UsesTransactions()) {
     try {
       connection.Rollback();
     } catch (const std::exception&) {
     }
     connection.StartTransaction();
+    // The rollback took the emptying of a "Replace" with it: without it the records must not go in.
+    if (!FPrologueKept && FPrologue) {
+      try {
+        FPrologue();
+      } catch (const std::exception& error) {
+        prologueMissing = true;
+        reason = ExceptionMessage(error);
+      }
+    }
   }
   FPendingCount = 0;
-  QStringList failures;
-  int failed = 0;
-  bool currentFailed = false;
-  const std::vector<TParam> current = FValues;
+  const std::vector<TParam> values = FValues;
   for (const TRow& row : FRows) {
+    if (prologueMissing) {
+      fail(row.RecordNumber, reason);
+      continue;
+    }
     FValues = row.Values;
     try {
       ExecuteRecord();
       if (UsesTransactions()) KeepPending(row.RecordNumber);
     } catch (const std::exception& error) {
-      ++failed;
-      if (row.RecordNumber == FRecordNumber) currentFailed = true;
-      if (failures.size() < NamedFailures)
-        failures.append(QStringLiteral("record %1: %2").arg(row.RecordNumber).arg(ExceptionMessage(error)));
-      const TLostRecords lost = CheckTransactionAfterFailure();
-      if (!lost.Numbers.isEmpty()) {
-        failed += int(lost.Numbers.size());
-        failures.append(LostText(lost));
-      }
+      fail(row.RecordNumber, ExceptionMessage(error));
+      const TLostRecords recovered = CheckTransactionAfterFailure();
+      for (const int number : recovered.Numbers) fail(number, recovered.Reason);
     }
   }
-  FValues = current;
+  FValues = values;
   FRows.clear();
   if (UsesTransactions()) {
-    const TLostRecords lost = CommitAndContinue();
-    if (!lost.Numbers.isEmpty()) {
-      failed += int(lost.Numbers.size());
-      if (lost.Numbers.contains(FRecordNumber)) currentFailed = true;
-      failures.append(LostText(lost));
-    }
+    const TLostRecords committed = CommitAndContinue();
+    for (const int number : committed.Numbers) fail(number, committed.Reason);
   }
-  if (failed == 0) return;
-  const QString message = QStringLiteral("%1 records of the batch could not be written:").arg(failed) + CrLf + failures.join(CrLf);
-  // A record whose own Write fails is counted by its caller; the others were passed as written.
-  const bool counted = fromWrite && currentFailed;
-  FLostRows += failed - (counted ? 1 : 0);
-  if (counted || !fromWrite) throw Exception(StatementWithMessage(FStatement, message));
-  TLog::GetLogger().Error(ClassTag() + QStringLiteral(".Write: ") + message);
+  AddLost(lost, reason);
+  if (!currentFailure.isEmpty()) FWrittenCount = current;
+  FKeptCount = FWrittenCount;
+  if (!lost.isEmpty())
+    TLog::GetLogger().Debug(ClassTag() + QStringLiteral(".Write: %1 records of the batch could not be written: ").arg(lost.size()) + reason);
+  if (!currentFailure.isEmpty()) throw Exception(StatementWithMessage(FStatement, currentFailure));
+}
+
+void TRowBatchExecutor::Commit() {
+  Flush(false);
+  TOneByOneExecutor::Commit();
 }
 
 void TRowBatchExecutor::Finish() {

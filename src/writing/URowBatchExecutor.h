@@ -6,9 +6,9 @@
 //
 // A batch the server refuses is rolled back and its records are written one by one, so that
 // only the records the server rejects are lost. Those records were already reported as written
-// when their Write returned, so they are counted in LostRows and logged as errors by number;
-// the Write that sent the batch fails only when its own record is among them (Finish fails
-// when any is). The statements are inserts whatever the load type.
+// when their Write returned, so they become lost records (TakeLostRecords); the Write that sent
+// the batch fails only when its own record is among them. The statements are inserts whatever
+// the load type.
 
 #include <map>
 #include <memory>
@@ -26,6 +26,7 @@ class TRowBatchExecutor : public TOneByOneExecutor {
   void Write(int recordNumber) override;
   // Sends the kept records, then commits.
   void Finish() override;
+  void Commit() override;
 
   int PendingRows() const { return int(FRows.size()); }
 

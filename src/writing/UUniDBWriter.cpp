@@ -44,8 +44,10 @@ std::unique_ptr<TDBWriteExecutor> TUniDBWriter::CreateExecutor(const QString& st
 }
 
 void TUniDBWriter::RunSql(const QString& sql) {
-  FQuery->SetSQL(sql);
-  FQuery->Execute();
+  // A query of its own: the writer's query holds the prepared statement of the records.
+  TUniQuery query(Connection());
+  query.SetSQL(sql);
+  query.Execute();
 }
 
 void TUniDBWriter::EmptyTable() {
@@ -58,7 +60,7 @@ void TUniDBWriter::EmptyTable() {
   try {
     RunSql(FSqlCreator->DeleteSql());
   } catch (const std::exception& error) {
-    throw Exception(StatementWithMessage(FQuery->SQL(), ExceptionMessage(error)));
+    throw Exception(StatementWithMessage(FSqlCreator->DeleteSql(), ExceptionMessage(error)));
   }
 }
 
@@ -73,13 +75,17 @@ bool TUniDBWriter::KeyHasUniqueIndex() {
 void TUniDBWriter::BeforeWork() {
   FRecordNumber = 0;
   FRolledBackRows = 0;
+  FLost.clear();
   FSkip = false;
+  FEmptyPending = false;
   FExecutor.reset();
   if (FieldNames().isEmpty()) throw Exception(QStringLiteral("FieldNames is not init."));
   if (!FQuery) throw Exception(QStringLiteral("TUniDBWriter: no destination connection"));
   CheckBeforeWork();
   if (FSkip) return;
-  if (FSqlCreator->LoadType() == QStringLiteral("replace")) EmptyTable();
+  // "Replace" empties the table in the transaction of the first records (see Write), so that a
+  // run that ends before it has any record to write leaves the table as it was.
+  FEmptyPending = FSqlCreator->LoadType() == QStringLiteral("replace");
   BeforeWrite();
   WriteStrategy();
   auto executor = CreateExecutor(FStrategy);
@@ -99,30 +105,45 @@ void TUniDBWriter::SetValue(int index, const QString& value) {
 
 void TUniDBWriter::Write() {
   if (!FExecutor) throw Exception(QStringLiteral("TUniDBWriter.Write: the writer has not been started"));
+  if (FEmptyPending) {
+    FExecutor->RunPrologue([this] { EmptyTable(); });
+    FEmptyPending = false;
+  }
   FExecutor->Write(FRecordNumber);
   ++FRecordNumber;
 }
 
+int TUniDBWriter::KeptRecordCount() const { return FExecutor ? FExecutor->KeptCount() : FRecordNumber; }
+
+QList<TLostRecord> TUniDBWriter::TakeLostRecords() {
+  if (FExecutor) FLost.append(FExecutor->TakeLostRecords());
+  QList<TLostRecord> lost;
+  lost.swap(FLost);
+  return lost;
+}
+
+void TUniDBWriter::CommitWork() {
+  if (FExecutor) FExecutor->Commit();
+}
+
 void TUniDBWriter::AfterWork() {
+  FEmptyPending = false;
   if (!FExecutor) {
     AfterWrite();
     return;
   }
   std::unique_ptr<TDBWriteExecutor> executor = std::move(FExecutor);
+  const auto release = [&] {
+    FRolledBackRows = executor->LostRows();
+    FLost.append(executor->TakeLostRecords());
+    executor.reset();
+    AfterWrite();
+  };
   try {
     executor->Finish();
   } catch (...) {
-    FRolledBackRows = executor->LostRows();
-    executor.reset();
-    AfterWrite();
+    release();
     throw;
   }
-  FRolledBackRows = executor->LostRows();
-  executor.reset();
-  AfterWrite();
-  if (FRolledBackRows > 0)
-    throw Exception(QStringLiteral("%1 records written to %2 were rolled back by the server and could not be written "
-                                   "again; the errors of the records that failed name them")
-                        .arg(FRolledBackRows)
-                        .arg(FSqlCreator->QualifiedTableName()));
+  release();
 }

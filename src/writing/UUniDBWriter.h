@@ -50,12 +50,16 @@ class TUniDBWriter : public TDBWriter {
   // Throws the executor's conversion failure "<executor>.SetValue <field>" CR LF + reason.
   void SetValue(int index, const QString& value) override;
   // Throws the executor's failure (statement text, CR LF, the server's message); the record is
-  // not written and keeps its number for the next record.
+  // not written and keeps its number for the next record. Before the first record of a "Replace"
+  // the table is emptied, in the same transaction; a failure of that fails the record.
   void Write() override;
-  // Finishes and releases the executor (committing), then the kind's closing statements. Throws
-  // when the last commit fails and its records cannot be written again, or when earlier records
-  // were rolled back by the server and could not be written again (see RolledBackRows).
+  // Finishes and releases the executor (committing), then the kind's closing statements. Records
+  // the last commit refuses and that cannot be written again become lost records.
   void AfterWork() override;
+  int WrittenRecordCount() const override { return FRecordNumber; }
+  int KeptRecordCount() const override;
+  QList<TLostRecord> TakeLostRecords() override;
+  void CommitWork() override;
 
   TSqlCreator* SqlCreator() const { return FSqlCreator.get(); }
   TUniQuery* Query() const { return FQuery.get(); }
@@ -65,8 +69,8 @@ class TUniDBWriter : public TDBWriter {
   int RecordNumber() const { return FRecordNumber; }
   // The strategy of the current (or last) run.
   const QString& Strategy() const { return FStrategy; }
-  // Records of this run that the writer reported as written but that the server rolled back and
-  // that could not be written again.
+  // Records of the last run that the writer reported as written but that the server rolled back
+  // and that could not be written again (TakeLostRecords names them).
   int RolledBackRows() const { return FRolledBackRows; }
 
  protected:
@@ -78,7 +82,8 @@ class TUniDBWriter : public TDBWriter {
   virtual void BeforeWrite() {}
   virtual void AfterWrite() {}
   // For "Replace": "truncate table T", and "delete from T" when truncating fails. Throws the
-  // statement text, CR LF and the message when deleting fails too.
+  // statement text, CR LF and the message when deleting fails too. Runs inside the transaction
+  // of the first records.
   virtual void EmptyTable();
   // Whether the connection's transaction survived a failed statement; Alive here.
   virtual TTransactionState ProbeTransaction() { return TTransactionState::Alive; }
@@ -86,7 +91,7 @@ class TUniDBWriter : public TDBWriter {
   virtual void ConfigureExecutor(TDBWriteExecutor&) {}
   // The executor of a strategy name ("one_by_one" for unknown names).
   virtual std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString& strategy) const;
-  // Runs one of the writer's own statements through the query object. Throws EDatabaseError.
+  // Runs one of the writer's own statements through a query of its own. Throws EDatabaseError.
   virtual void RunSql(const QString& sql);
   // The upsert can be the server's own statement when the key column has a unique index (or is
   // the primary key) of that column alone; the catalogue tells.
@@ -101,4 +106,6 @@ class TUniDBWriter : public TDBWriter {
   std::unique_ptr<TDBWriteExecutor> FExecutor;
   int FRecordNumber = 0;
   int FRolledBackRows = 0;
+  bool FEmptyPending = false;      // "Replace" still has to empty the table
+  QList<TLostRecord> FLost;        // taken from the executor when it was released
 };

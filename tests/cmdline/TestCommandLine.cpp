@@ -171,7 +171,7 @@ TEST_F(CommandLineTest, ARowWindowAndTheErrorLimit) {
   // Records 4 and 6 fail; the run stops before record 7.
   EXPECT_EQ(Rows("select id from t order by id"), (QStringList{"1", "2", "3", "5"}));
   EXPECT_TRUE(LogLines().contains("Maxinum error count (1) exceeded. ")) << LogLines().join('\n').toStdString();
-  EXPECT_EQ(ReadBytes(Folder + "/ten_bad.txt"), QByteArray("\xEF\xBB\xBF\"id\",\"qty\"\r\n\"4\",\"4\"\r\n\"6\",\"6\"\r\n"));
+  EXPECT_EQ(ReadBytes(Folder + "/ten_bad.txt"), QByteArray("\xEF\xBB\xBF{\"id\":4,\"qty\":4}\r\n{\"id\":6,\"qty\":6}\r\n"));
 }
 
 TEST_F(CommandLineTest, AFolderRunCommitsEveryGoodFileMovesThemAndReportsTheBadOne) {

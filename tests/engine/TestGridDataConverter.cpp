@@ -152,14 +152,27 @@ TEST_F(ConverterTest, EveryRecordIsCopiedColumnByColumnAndTheStatusCounts) {
   EXPECT_FALSE(QFile::exists(Folder + "/ten_bad.txt"));
 }
 
-TEST_F(ConverterTest, AFileWithoutRecordsNeverEntersTheLoop) {
-  const QString fileName = Folder + "/comments.jsonl";
-  WriteBytes(fileName, "# nothing\n# here\n");
-  UseFile(fileName);
+TEST_F(ConverterTest, AWindowWithoutRecordsNeverEntersTheLoop) {
+  UseFile(WriteRecords("three.jsonl", 3));
+  TPartRowDataReader window(&Reader, 1, 0);
+  Item.Reader = &window;
   EXPECT_TRUE(Converter.Execute());
   EXPECT_EQ(Converter.Status().TotalRows, 0);
   EXPECT_EQ(Converter.Status().SucceededRows, 0);
   EXPECT_TRUE(Writer.Rows.isEmpty());
+
+  // A file of comments has no records at all: that is no run of nothing, but an empty file.
+  const QString comments = Folder + "/comments.jsonl";
+  WriteBytes(comments, "# nothing\n\n# here\n");
+  UseFile(comments);
+  Writer.Calls.clear();
+  try {
+    Converter.Execute();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "The file is empty: " + comments);
+  }
+  EXPECT_TRUE(Writer.Calls.isEmpty());
 }
 
 TEST_F(ConverterTest, TheErrorLimitStopsAfterTheRecordThatPassesIt) {
@@ -203,7 +216,7 @@ TEST_F(ConverterTest, ARejectedValueFilesTheRecordAndTheNextOneGoesThrough) {
   EXPECT_EQ(Converter.Status().FailedRows, 1);
   EXPECT_EQ(Converter.Status().SucceededRows, 7);
   const QString badFile = Folder + "/orders_bad.txt";
-  EXPECT_EQ(ReadBytes(badFile), QByteArray("\xEF\xBB\xBF\"id\",\"name\",\"FileName\"\r\n\"5\",\"n5\",\"orders.jsonl\"\r\n"));
+  EXPECT_EQ(ReadBytes(badFile), QByteArray("\xEF\xBB\xBF{\"id\":5,\"name\":\"n5\"}\r\n"));
   EXPECT_EQ(errors.last(), "On record index 9, Please see the Bad File: " + badFile + ".");
 }
 
@@ -273,24 +286,49 @@ TEST_F(ConverterTest, FewerRecordsThanAnnouncedAdjustTheTotal) {
   EXPECT_EQ(Converter.Status().TotalRows, 8);
 }
 
-TEST_F(ConverterTest, AReaderThatFailsBetweenRecordsEndsTheRunAfterCleanUp) {
+TEST_F(ConverterTest, ARecordThatDoesNotParseIsOneFailedRecordAndTheRunGoesOn) {
   const QString fileName = Folder + "/broken.jsonl";
   WriteBytes(fileName, "{\"id\":1,\"name\":\"a\"}\n{\"id\":2,\"name\":\"b\"}\n{\"id\":3,\"name\":\"c\"}\n"
                        "{\"id\":4,\"name\":\"d\"}\n{\"id\":5,\"name\":\"e\"}\n{\"id\":6,\"name\":x}\n{\"id\":7,\"name\":\"g\"}\n");
   UseFile(fileName);
-  Writer.FailWrite = [](int record) { return record == 2; };  // leaves a bad-rows file open
-  try {
-    Converter.Execute();
-    FAIL() << "no error";
-  } catch (const EdwsJSONParseError& error) {
-    EXPECT_TRUE(error.Message().endsWith("Can not parse JSON on line 6")) << error.Message().toStdString();
-  }
-  EXPECT_EQ(Converter.CurrentStep(), "Next");
-  EXPECT_EQ(Converter.LoopCount(), 4);
-  EXPECT_EQ(Writer.Rows.size(), 4);
-  // Uninit finished the bad-rows file: closed, with the record that failed.
+  Writer.FailWrite = [](int record) { return record == 2; };
+  QStringList errors;
+  Converter.Status().OnError = [&] { errors.append(Converter.Status().LastError); };
+  EXPECT_TRUE(Converter.Execute());
+  EXPECT_EQ(Writer.Rows, (QStringList{"1|a", "3|c", "4|d", "5|e", "7|g"}));
+  EXPECT_EQ(Converter.Status().FailedRows, 2);
+  EXPECT_EQ(Converter.Status().SucceededRows, 5);
+  ASSERT_EQ(errors.size(), 3);
+  EXPECT_TRUE(errors.at(1).startsWith("Read Data Error, at:  Row 6\r\nInvalid value start character \"x\", at line 1, col 16\r\n"
+                                      "Can not parse JSON on line 6 in file \"" + fileName + "\""))
+      << errors.at(1).toStdString();
+  // Both failed records as the file has them, the one that does not parse included.
   EXPECT_EQ(ReadBytes(Folder + "/broken_bad.txt"),
-            QByteArray("\xEF\xBB\xBF\"id\",\"name\"\r\n\"2\",\"b\"\r\n"));
+            QByteArray("\xEF\xBB\xBF{\"id\":2,\"name\":\"b\"}\r\n{\"id\":6,\"name\":x}\r\n"));
+}
+
+TEST_F(ConverterTest, AReaderThatFailsBetweenRecordsStillEndsTheWriterAndKeepsItsCounts) {
+  // A failure outside the records (the file cannot be read on) ends the run by exception; what was
+  // written before stays: the writer is ended, and the counts say what it took.
+  struct TFailingReader : TFilterDataReader {
+    using TFilterDataReader::TFilterDataReader;
+    void Next() override {
+      if (RecordIndex() == 4) throw EInOutError("Cannot read file \"items.jsonl\": device error");
+      TFilterDataReader::Next();
+    }
+  };
+  UseFile(WriteRecords("items.jsonl", 8));
+  TFailingReader failing(&Reader);
+  Item.Reader = &failing;
+  Writer.FailWrite = [](int record) { return record == 2; };  // leaves a bad-rows file open
+  EXPECT_THROW(Converter.Execute(), EInOutError);
+  EXPECT_EQ(Converter.CurrentStep(), "Next");
+  EXPECT_EQ(Writer.Calls, (QStringList{"BeforeWork", "AfterWork"}));
+  EXPECT_EQ(Writer.Rows, (QStringList{"1|n1", "3|n3", "4|n4"}));
+  EXPECT_EQ(Converter.Status().SucceededRows, 3);
+  EXPECT_EQ(Converter.Status().FailedRows, 1);
+  // Uninit finished the bad-rows file: closed, with the record that failed.
+  EXPECT_EQ(ReadBytes(Folder + "/items_bad.txt"), QByteArray("\xEF\xBB\xBF{\"id\":2,\"name\":\"n2\"}\r\n"));
 }
 
 TEST_F(ConverterTest, ARunOfSeveralItemsBeginsTheSharedWriterOnceAndLeavesTheEndToTheSession) {

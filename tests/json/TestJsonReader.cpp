@@ -3,6 +3,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -68,6 +69,7 @@ class JsonReaderTest : public ::testing::Test {
 QString LayoutOf(const TJsonObjectReader& reader) {
   if (dynamic_cast<const TOneLineJsonObjectReader*>(&reader)) return "one-line";
   if (dynamic_cast<const TMultipleLineJsonObjectReader*>(&reader)) return "multiple-line";
+  if (dynamic_cast<const TValueSequenceJsonObjectReader*>(&reader)) return "value sequence";
   return "whole";
 }
 
@@ -105,22 +107,113 @@ TEST_F(JsonReaderTest, LayoutsAndRecordCounts) {
   }
 }
 
-TEST_F(JsonReaderTest, IndentedBracesMakeOneDocumentOfWhichOnlyTheFirstValueCounts) {
-  const QString fileName = Write("indented.json", "  {\n    \"a\": 1\n  },\n  {\n    \"a\": 2\n  }\n");
-  TJsonObjectReader* reader = TJsonNodeCache::GetReader(fileName);
-  EXPECT_EQ(LayoutOf(*reader), "whole");
-  EXPECT_EQ(Rows(*OpenReader(fileName, "")), QStringList{"1"});
+// Files that hold several values in other arrangements than the two line layouts are read value
+// by value; none of their records is dropped, and blank lines are no records.
+TEST_F(JsonReaderTest, EveryValueOfAFileIsARecordWhateverItsArrangement) {
+  QByteArray longFirst = "{\n";
+  for (int i = 0; i < 120; ++i) longFirst += "  \"m" + QByteArray::number(i) + "\": " + QByteArray::number(i) + ",\n";
+  longFirst += "  \"id\": 1\n}\n";
+  const struct {
+    const char* Name;
+    QByteArray Content;
+    const char* Layout;
+    QStringList Ids;
+  } cases[] = {
+      {"trailing-blank.jsonl", "{\"id\":1}\n{\"id\":2}\n{\"id\":3}\n\n", "one-line", {"1", "2", "3"}},
+      {"blank-inside.jsonl", "\n{\"id\":1}\n\n  \t\n{\"id\":2}\r\n\r\n{\"id\":3}\n", "one-line", {"1", "2", "3"}},
+      {"one-line-of-three.json", "{\"id\":1}{\"id\":2} {\"id\":3}", "value sequence", {"1", "2", "3"}},
+      {"indented.json", "  {\n    \"id\": 1\n  },\n  {\n    \"id\": 2\n  }\n", "value sequence", {"1", "2"}},
+      {"long-first.json", longFirst + QByteArray(longFirst).replace("\"id\": 1", "\"id\": 2") + "\n", "value sequence", {"1", "2"}},
+      {"one-document.json", "{\"id\": 7} // the end\n", "whole", {"7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString fileName = Write(c.Name, c.Content);
+    EXPECT_EQ(LayoutOf(*TJsonNodeCache::GetReader(fileName)), c.Layout);
+    const auto reader = OpenReader(fileName, "");
+    QStringList ids;
+    for (const QString& row : Rows(*reader)) ids.append(row.section(u'|', -1));
+    EXPECT_EQ(ids, c.Ids);
+  }
 }
 
-TEST_F(JsonReaderTest, AFileWhoseFirstRecordDoesNotParseIsNotCached) {
+TEST_F(JsonReaderTest, AFileWithoutAValueIsEmptyAndTextAfterTheValueIsAnError) {
+  for (const QByteArray content : {QByteArray(" \n\t\n"), QByteArray("# only\n// comments\n"), QByteArray("/* nothing */")}) {
+    const QString fileName = Write("nothing.json", content);
+    TJsonNodeCache::Clear();
+    try {
+      TJsonNodeCache::GetReader(fileName);
+      ADD_FAILURE() << "no error for " << content.toStdString();
+    } catch (const Exception& error) {
+      EXPECT_EQ(error.Message(), "The file is empty: " + fileName);
+    }
+  }
+  const QString junk = Write("junk.json", "{\"a\":1}\nnot json");
+  try {
+    TJsonNodeCache::GetReader(junk);
+    FAIL() << "no error";
+  } catch (const EdwsJSONParseError& error) {
+    EXPECT_EQ(error.Message(), "Invalid immediate value, at line 2, col 2 (offset 11)");
+  }
+}
+
+TEST_F(JsonReaderTest, ABrokenRecordOfASequenceRunsToTheNextRecordAndCostsNoOther) {
+  // In the multiple-line layout a broken record ends where the next "{" line starts, and text
+  // that fits no record stays with the one before; in a value sequence a broken value runs to
+  // the next line that starts with "{".
+  const struct {
+    const char* Name;
+    QByteArray Content;
+    const char* Layout;
+    QStringList Seen;
+  } cases[] = {
+      {"broken-pretty.json",
+       "{\n  \"id\": 1\n}\n{\n  \"id\": 2,\n  \"name\": \"unterminated\n}\n{\n  \"id\": 3\n}\n{\n  \"id\": 4\n}\ntrailing words\n",
+       "multiple-line",
+       {"1", "line 4", "3", "line 11"}},
+      {"broken-sequence.json",
+       "{\"id\": 1}\n{\n  \"id\": 2,\n  \"name\": \"unterminated\n}\n{\n  \"id\": 3\n}\n{\"id\": 4}\ntrailing words\n",
+       "value sequence",
+       {"1", "line 2", "3", "4", "line 10"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString fileName = Write(c.Name, c.Content);
+    EXPECT_EQ(LayoutOf(*TJsonNodeCache::GetReader(fileName)), c.Layout);
+    const auto reader = OpenReader(fileName, "");
+    reader->GotoIndex(1);
+    QStringList seen;
+    QString texts;
+    for (; reader->HasNext(); reader->Next()) {
+      texts += reader->RecordText(reader->CopyRecord());
+      try {
+        reader->CheckRecord();
+        seen.append(reader->ColumnValue(0));
+      } catch (const EdwsJSONParseError& error) {
+        seen.append("line " + error.Message().section("on line ", 1).section(' ', 0, 0));
+      }
+    }
+    EXPECT_EQ(seen, c.Seen);
+    // Every character of the records is in one record's text: nothing fell between them.
+    EXPECT_EQ(QString(texts).remove(QRegularExpression("\\s")), QString::fromUtf8(c.Content).remove(QRegularExpression("\\s")));
+  }
+}
+
+TEST_F(JsonReaderTest, AFirstRecordThatDoesNotParseIsAFailedRowLikeAnyOther) {
   const QString fileName = Write("bad-first.jsonl", "{\"a\":}\n{\"a\":2}\n");
-  EXPECT_THROW(TJsonNodeCache::GetReader(fileName), EdwsJSONParseError);
-  EXPECT_EQ(TJsonNodeCache::Count(), 0);
+  const auto reader = OpenReader(fileName, "[]");
+  EXPECT_EQ(reader->ColumnNames(), QStringList{"a"});
+  EXPECT_THROW(reader->CheckRecord(), EdwsJSONParseError);
+  EXPECT_EQ(reader->RecordText(reader->CopyRecord()), "{\"a\":}");
+  reader->Next();
+  EXPECT_NO_THROW(reader->CheckRecord());
+  EXPECT_EQ(reader->ColumnValue(0), "2");
+  // A path into that first record cannot go on.
+  EXPECT_THROW(OpenReader(fileName, "{}"), EdwsJSONParseError);
 }
 
-TEST_F(JsonReaderTest, RecordsOfLineLayoutsBecomeRowsWithColumnsFromTheFirst) {
-  // The blank line comes after the five lines the layout test reads, so the file stays JSON Lines
-  // and the blank line is a record of its own.
+TEST_F(JsonReaderTest, RecordsOfLineLayoutsBecomeRowsWithColumnsFromTheFirstEleven) {
+  // The blank line is no record; a member the record lacks reads as null for the writer.
   const QString fileName = Write("orders.jsonl",
                                  "{\"id\":1,\"name\":\"Anna\",\"amount\":1.50}\n"
                                  "{\"id\":2,\"name\":\"José\",\"amount\":-0}\n"
@@ -128,9 +221,26 @@ TEST_F(JsonReaderTest, RecordsOfLineLayoutsBecomeRowsWithColumnsFromTheFirst) {
                                  "\n"
                                  "{\"id\":7,\"name\":\"Zoë\",\"extra\":true}\n");
   const auto reader = OpenReader(fileName, "[]");
-  EXPECT_EQ(reader->RowCount(), 7);
-  EXPECT_EQ(reader->ColumnNames(), (QStringList{"id", "name", "amount"}));
-  EXPECT_EQ(Rows(*reader), (QStringList{"1|Anna|1.50", "2|José|-0", "3||", "4||", "5||", "||", "7|Zoë|"}));
+  EXPECT_EQ(reader->RowCount(), 6);
+  EXPECT_EQ(reader->ColumnNames(), (QStringList{"id", "name", "amount", "extra"}));
+  EXPECT_EQ(Rows(*reader), (QStringList{"1|Anna|1.50|null", "2|José|-0|null", "3|null|null|null", "4|null|null|null",
+                                        "5|null|null|null", "7|Zoë|null|true"}));
+  // Diagnostics and the samples see the missing member as empty, an empty string as empty too.
+  reader->GotoIndex(3);
+  EXPECT_EQ(reader->ColumnValue(1), "");
+
+  // A member first seen in the twelfth record is a column only when the session names it.
+  QByteArray late;
+  for (int i = 1; i <= 11; ++i) late += "{\"id\":" + QByteArray::number(i) + "}\n";
+  late += "{\"id\":12,\"late\":\"x\",\"Other\":\"y\"}\n";
+  const QString lateFile = Write("late.jsonl", late);
+  EXPECT_EQ(OpenReader(lateFile, "[]")->ColumnNames(), QStringList{"id"});
+  auto named = std::make_unique<TJsonReader>();
+  named->SetFileName(lateFile);
+  named->RequiredColumns = {"id", "late", "other"};
+  named->Open();
+  EXPECT_EQ(named->ColumnNames(), (QStringList{"id", "late", "other"}));
+  EXPECT_EQ(Rows(*named).mid(10), (QStringList{"11|null|null", "12|x|y"}));
 }
 
 TEST_F(JsonReaderTest, NextWorksDirectlyAfterOpenEvenWhenTheCachedReaderWasMovedOn) {
@@ -156,7 +266,7 @@ TEST_F(JsonReaderTest, AWholeDocumentIsFlattenedToTheSublevel) {
   const auto level2 = OpenReader(fileName, "{}", 2);
   EXPECT_EQ(level2->ColumnNames(),
             (QStringList{"id", "tags", "addr.city", "addr.zip", "items.sku", "items.qty", "items.price", "url", "none"}));
-  EXPECT_EQ(Rows(*level2), QStringList{"1|[\"x\",\"y\"]|P|1|a|2||a/b|null"});
+  EXPECT_EQ(Rows(*level2), QStringList{"1|[\"x\",\"y\"]|P|1|a|2|null|a/b|null"});
 }
 
 TEST_F(JsonReaderTest, DataItemPathsLocateRowsAndColumns) {
@@ -169,7 +279,7 @@ TEST_F(JsonReaderTest, DataItemPathsLocateRowsAndColumns) {
     QStringList Rows;
     const char* LastElementName;
   } cases[] = {
-      {"{}|data", {"a", "b"}, {"1|", "2|3"}, "data"},
+      {"{}|data", {"a", "b"}, {"1|null", "2|3"}, "data"},
       {"{}|numbers", {"numbers"}, {"[1,2,3]"}, "numbers"},
       {"{}|empty", {"empty"}, {"[]"}, "empty"},
       {"{}|missing", {}, {""}, "missing"},
@@ -204,8 +314,8 @@ TEST_F(JsonReaderTest, MembersDifferingOnlyInCaseKeepTheirOwnValues) {
   // Looked up without regard to case, both columns would show the later member's value.
   const QString fileName = Write("case.jsonl", "{\"Name\":\"upper\",\"name\":\"lower\"}\n{\"NAME\":\"shout\"}\n{\"x\":1}\n");
   const auto reader = OpenReader(fileName, "[]");
-  EXPECT_EQ(reader->ColumnNames(), (QStringList{"Name", "name"}));
-  EXPECT_EQ(Rows(*reader), (QStringList{"upper|lower", "shout|", "|"}));
+  EXPECT_EQ(reader->ColumnNames(), (QStringList{"Name", "name", "x"}));
+  EXPECT_EQ(Rows(*reader), (QStringList{"upper|lower|null", "shout|null|null", "null|null|1"}));
 }
 
 TEST_F(JsonReaderTest, FileNameColumnAndBadFileNames) {
@@ -267,15 +377,26 @@ TEST_F(JsonReaderTest, ARecordThatDoesNotParseIsReportedWithItsLineAndReadingGoe
   reader->GotoIndex(1);
   reader->Next();
   EXPECT_EQ(reader->ColumnValue(0), "2");
+  reader->Next();
   try {
-    reader->Next();
+    reader->CheckRecord();
     FAIL() << "no error";
   } catch (const EdwsJSONParseError& error) {
-    EXPECT_EQ(error.Message(), "Invalid value start character \"x\", at line 1, col 6\r\nCan not parse JSON on line 3");
+    EXPECT_EQ(error.Message(), "Invalid value start character \"x\", at line 1, col 6\r\nCan not parse JSON on line 3 in file \"" +
+                                   fileName + "\"");
   }
   EXPECT_TRUE(Log.Texts.contains("[debug]\tText: {\"a\":x}"));
   reader->Next();
+  EXPECT_NO_THROW(reader->CheckRecord());
   EXPECT_EQ(reader->ColumnValue(0), "4");
+
+  // A line holding more than its one value is no record either: nothing after it is dropped.
+  const QString twice = Write("twice.jsonl", "{\"a\":1}\n{\"a\":2} {\"a\":3}\n{\"a\":4},\n");
+  const auto second = OpenReader(twice, "");
+  second->GotoIndex(2);
+  EXPECT_THROW(second->CheckRecord(), EdwsJSONParseError);
+  second->Next();
+  EXPECT_NO_THROW(second->CheckRecord());
 }
 
 TEST_F(JsonReaderTest, WholeDocumentsGetASecondMendedAttempt) {
@@ -301,13 +422,13 @@ TEST_F(JsonReaderTest, WholeDocumentsGetASecondMendedAttempt) {
   }
 }
 
-TEST_F(JsonReaderTest, TextSpillingPastATwoLineValueIsNotAValidFile) {
+TEST_F(JsonReaderTest, TextSpillingPastATwoLineValueIsAnErrorAtItsPlace) {
   const QString spill = Write("spill.json", "{\"a\":\n1} trailing");
   try {
     TJsonNodeCache::GetReader(spill);
     FAIL() << "no error";
   } catch (const Exception& error) {
-    EXPECT_EQ(error.Message(), "File \"" + spill + "\" maybe not a valid JSON file.");
+    EXPECT_EQ(error.Message(), "Invalid immediate value, at line 2, col 6 (offset 13)");
   }
   // A valid two-line array stays valid.
   EXPECT_EQ(Rows(*OpenReader(Write("two-line-array.json", "[{\"a\":1},\n{\"a\":2}]"), "[]")), (QStringList{"1", "2"}));

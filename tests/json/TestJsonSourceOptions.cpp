@@ -255,7 +255,7 @@ TEST_F(JsonSourceOptionsTest, TheConversionReadsTheSourceDirectlyOnlyWhenEveryCo
     const char* FirstRow;
   } selections[] = {
       {"Columns=2|3\nSelectedColumnNames=City|total\n", "Oslo|9.5"},    // names found in any letter case
-      {"Columns=1|2\nSelectedColumnNames=id|gone|total\n", "1||9.5"},   // a name the file lacks: empty
+      {"Columns=1|2\nSelectedColumnNames=id|gone|total\n", "1|null|9.5"},  // a name the file lacks: NULL
       {"Columns=3|1\n", "9.5|1"},                                        // by number, reordered
       {"Columns=1|99|0\n", "1||"},                                       // numbers outside the file: empty
       {"Columns=1|2|3\nSelectedColumnNames=id|city|total\n", "1|Oslo|9.5"},

@@ -216,7 +216,7 @@ TEST_P(DBWriterTest, ATextTooLongForItsColumnIsRefusedWhereTheDatabaseChecksNeve
             IsPostgres() ? QStringList({"1|abcde"}) : QStringList({"1|abcde", "2|abcdefgh"}));
 }
 
-TEST_P(DBWriterTest, ReplaceEmptiesTheTableOnceBeforeTheRecords) {
+TEST_P(DBWriterTest, ReplaceEmptiesTheTableOnceInTheTransactionOfTheFirstRecords) {
   TWriterDestination& db = *Destination;
   db.Exec("create table " + db.Table("parent") + " (id integer primary key, name varchar(20))");
   db.Exec("insert into " + db.Table("parent") + " values (1, 'old'), (2, 'older')");
@@ -229,17 +229,20 @@ TEST_P(DBWriterTest, ReplaceEmptiesTheTableOnceBeforeTheRecords) {
   EXPECT_TRUE(result.Failures.isEmpty());
   EXPECT_EQ(db.Rows("select id, name from " + db.Table("parent") + " order by id"), QStringList({"2|new", "3|newer"}));
 
+  // A run that ends before its first record leaves the old rows.
+  auto idle = db.Writer(*table);
+  idle->BeforeWork();
+  idle->AfterWork();
+  EXPECT_EQ(db.Value("select count(*) from " + db.Table("parent")), "2");
+
   if (IsPostgres()) {
-    // With a row that refers to the table, neither empties it: nothing is written.
+    // With a row that refers to the table, neither empties it: every record fails, nothing is written.
     db.Exec("insert into " + db.Table("child") + " values (2)");
     auto again = db.Writer(*table);
-    try {
-      LoadRows(*again, {{"9", "never"}});
-      FAIL() << "replace succeeded";
-    } catch (const Exception& error) {
-      EXPECT_TRUE(error.Message().startsWith("delete from \"" + db.Schema() + "\".\"parent\"\r\n\r\n"))
-          << error.Message().toStdString();
-    }
+    const TLoadResult refused = LoadRows(*again, {{"9", "never"}, {"10", "never"}});
+    EXPECT_EQ(refused.Failures.keys(), QList<int>({0, 1}));
+    EXPECT_TRUE(refused.Failures.value(0).startsWith("delete from \"" + db.Schema() + "\".\"parent\"\r\n\r\n"))
+        << refused.Failures.value(0).toStdString();
     EXPECT_EQ(db.Value("select count(*) from " + db.Table("parent")), "2");
   }
 }
@@ -399,11 +402,11 @@ TEST_P(DBWriterTest, ARecordRefusedOnlyAtCommitIsTheOnlyOneLost) {
   auto writer = db.Writer(*table);
   const TLoadResult result = LoadRows(*writer, rows);
   // Record 999 itself was written again: its Write succeeds; record 500, passed as written
-  // earlier, is reported when the run ends.
+  // earlier, is handed out as lost, by its number, for the caller to report and file.
   EXPECT_TRUE(result.Failures.isEmpty());
   EXPECT_EQ(Uni(*writer).RolledBackRows(), 1);
-  EXPECT_TRUE(result.AfterWorkError.startsWith("1 records written to ")) << result.AfterWorkError.toStdString();
-  EXPECT_EQ(Log.Texts.filter("(record numbers 500)").size(), 1);
+  EXPECT_EQ(result.AfterWorkError, "");
+  EXPECT_EQ(result.Lost.keys(), QList<int>({500}));
   EXPECT_EQ(db.Value("select count(*) from " + db.Table("child")), "1499");
   EXPECT_EQ(db.Value("select count(*) from " + db.Table("child") + " where id = 500"), "0");
 }
@@ -430,7 +433,7 @@ TEST_P(DBWriterTest, BatchStrategiesWriteEveryRecordAndLoseOnlyTheRefusedOne) {
     EXPECT_EQ(writer->Strategy(), strategy);
     EXPECT_TRUE(result.Failures.isEmpty());
     EXPECT_EQ(writer->RolledBackRows(), 1);
-    EXPECT_FALSE(result.AfterWorkError.isEmpty());
+    EXPECT_EQ(result.Lost.keys(), QList<int>({1500}));
     EXPECT_EQ(db.Value("select count(*) from " + db.Table("batched")), "2299");
     EXPECT_EQ(db.Rows("select id, name, " + DateText("d") + ", amount from " + db.Table("batched") +
                       " where id in (100, 2299) order by id"),

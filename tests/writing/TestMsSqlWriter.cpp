@@ -121,9 +121,8 @@ TEST_F(MsSqlWriterTest, IdentityInsertIsOnAroundARunIntoAnIdentityColumn) {
   Writer.FailTruncate = true;
   Run({{"1", "a"}, {"2", "bad"}, {"3", "c"}});
   EXPECT_EQ(Writer.Calls,
-            QStringList({"truncate table [dbo].[orders]", "delete from [dbo].[orders]",
-                         "SET IDENTITY_INSERT [dbo].[orders] ON", "Executor one_by_one", "Start", "SetValue(0,0,1)",
-                         "SetValue(0,1,a)", "Write(0)", "SetValue(1,0,2)", "SetValue(1,1,bad)", "Write(1)", "failed",
+            QStringList({"SET IDENTITY_INSERT [dbo].[orders] ON", "Executor one_by_one", "Start", "SetValue(0,0,1)",
+                         "SetValue(0,1,a)", "truncate table [dbo].[orders]", "delete from [dbo].[orders]", "Write(0)", "SetValue(1,0,2)", "SetValue(1,1,bad)", "Write(1)", "failed",
                          "SetValue(1,0,3)", "SetValue(1,1,c)", "Write(1)", "Finish",
                          "SET IDENTITY_INSERT [dbo].[orders] OFF"}));
   EXPECT_TRUE(Writer.IdentityInsert());

@@ -87,11 +87,13 @@ TLoadResult LoadRows(TDataWriter& writer, const QList<QStringList>& rows) {
     } catch (const std::exception& error) {
       result.Failures.insert(int(r), ExceptionMessage(error));
     }
+    for (const TLostRecord& lost : writer.TakeLostRecords()) result.Lost.insert(lost.Number, lost.Reason);
   }
   try {
     writer.AfterWork();
   } catch (const std::exception& error) {
     result.AfterWorkError = ExceptionMessage(error);
   }
+  for (const TLostRecord& lost : writer.TakeLostRecords()) result.Lost.insert(lost.Number, lost.Reason);
   return result;
 }

@@ -53,6 +53,8 @@ class TWriterDestination {
 struct TLoadResult {
   QMap<int, QString> Failures;
   QString AfterWorkError;
+  // Records passed as written that the destination did not keep, by writer record number.
+  QMap<int, QString> Lost;
 };
 
 // BeforeWork; per row StartRecord, SetValue for every value, Write (each failure recorded, as
