@@ -18,6 +18,10 @@ class TDBHelper : public TObject {
  public:
   // The name quoted for the dialect; the base returns it unchanged.
   virtual QString QuoteName(const QString& name) const { return name; }
+  // Square brackets quote names in the dialect's statements, so a "[" outside a text literal
+  // opens a name that runs to the next single "]" ("]]" stands for one "]" inside it). Whoever
+  // scans a statement for its parameters must skip such names as it skips literals.
+  virtual bool BracketsQuoteNames() const { return false; }
   // The text with every single quote doubled, ready to stand between single quotes.
   virtual QString QuoteString(const QString& text) const;
   virtual bool SupportsTransactions() const { return true; }

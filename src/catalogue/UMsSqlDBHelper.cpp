@@ -1,8 +1,8 @@
 #include "catalogue/UMsSqlDBHelper.h"
 
 QString TMsSqlDBHelper::QuoteName(const QString& name) const {
-  if (name.contains(u'[')) return name;
-  return u'[' + name + u']';
+  QString quoted = name;
+  return u'[' + quoted.replace(u']', QStringLiteral("]]")) + u']';
 }
 
 QString TMsSqlDBHelper::BuildUpsertSql(const QString& schema, const QString& table, const QStringList& values,

@@ -6,8 +6,13 @@
 
 class TMsSqlDBHelper : public TDBHelper {
  public:
-  // "[" + name + "]"; a name that already holds "[" anywhere is returned unchanged.
+  // "[" + name + "]" with every "]" inside doubled, as SQL Server's QUOTENAME writes it
+  // ("a]b" gives [a]]b], "[Order Details]" gives [[Order Details]]], "" gives []). Even a name
+  // that looks quoted already is quoted again: names come from session files and catalogues, and
+  // one let through as it is, or one whose "]" closed the brackets early, could change the
+  // statement it stands in.
   QString QuoteName(const QString& name) const override;
+  bool BracketsQuoteNames() const override { return true; }
   // "if not exists (select 1 from T where K=V)" CR LF TAB "insert into T (cols) values (vals)"
   // CR LF "else" CR LF TAB "update T set col=val,... where K=V".
   QString BuildUpsertSql(const QString& schema, const QString& table, const QStringList& values,

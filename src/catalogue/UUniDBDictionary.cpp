@@ -45,12 +45,12 @@ int TUniDBDictionary::ParseServerVersion(const QString& versionText) {
 }
 
 int TUniDBDictionary::GetServerVersion() {
-  return ParseServerVersion(FirstColumn(QStringLiteral("select @@version")).value(0));
+  return ParseServerVersion(FirstColumn(ServerVersionSql()).value(0));
 }
 
 QStringList TUniDBDictionary::GetDatabases() {
   TUniQuery query(Connection());
-  query.SetSQL(QStringLiteral("SELECT name AS DATABASENAME FROM master.dbo.sysdatabases"));
+  query.SetSQL(DatabasesSql());
   query.Open();
   QStringList names;
   for (; !query.Eof(); query.Next()) names.append(query.FieldByName(QStringLiteral("DATABASENAME")).AsString());

@@ -23,6 +23,9 @@ class TUniDBDictionary : public TDBDictionary {
 
   // The number in a SQL Server version text, as GetServerVersion reads it.
   static int ParseServerVersion(const QString& versionText);
+  // The statements of GetServerVersion and GetDatabases.
+  static QString ServerVersionSql() { return QStringLiteral("select @@version"); }
+  static QString DatabasesSql() { return QStringLiteral("SELECT name AS DATABASENAME FROM master.dbo.sysdatabases"); }
 
  protected:
   QStringList ListTables(const QString& schema, const QString& type);

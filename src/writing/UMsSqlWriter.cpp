@@ -13,7 +13,9 @@ QString TMsSqlWriter::IdentityInsertSql(bool on) const {
 }
 
 // The names go into the statements as text literals, quotes doubled, so that a name holding a
-// quote cannot change the statement.
+// quote cannot change the statement. The server resolves the object of a column by the schema
+// and table named in the row, each through QUOTENAME: object_id of the bare table name would look
+// in the default schema only, and would read a name holding "." or "]" as another name.
 QString TMsSqlWriter::IdentityColumnsSql() const {
   const TDBHelper& helper = *SqlCreator()->Helper();
   return QStringLiteral(
@@ -28,7 +30,8 @@ QString TMsSqlWriter::IdentityPropertySql() const {
   return QStringLiteral("select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = '") +
          helper.QuoteString(TableStruct()->Schema) + QStringLiteral("' ") + QStringLiteral("and TABLE_NAME='") +
          helper.QuoteString(TableStruct()->TableName) + QStringLiteral("' ") +
-         QStringLiteral("and COLUMNPROPERTY(object_id(TABLE_NAME), COLUMN_NAME, 'IsIdentity') = 1 ");
+         QStringLiteral("and COLUMNPROPERTY(object_id(QUOTENAME(TABLE_SCHEMA) + '.' + QUOTENAME(TABLE_NAME)), "
+                        "COLUMN_NAME, 'IsIdentity') = 1 ");
 }
 
 void TMsSqlWriter::WriteStrategy() { FStrategy = OneByOne; }
@@ -83,7 +86,7 @@ void TMsSqlWriter::AfterWrite() {
 
 TTransactionState TMsSqlWriter::ProbeTransaction() {
   TUniQuery probe(Connection());
-  probe.SetSQL(QStringLiteral("select XACT_STATE()"));
+  probe.SetSQL(TransactionStateSql());
   probe.Open();
   const qint64 state = probe.Eof() ? 0 : probe.Fields(0).AsLargeInt();
   probe.Close();

@@ -12,6 +12,8 @@ class TMsSqlWriter : public TUniDBWriter {
   // The two catalogue statements that find identity columns (names escaped as text literals).
   QString IdentityColumnsSql() const;
   QString IdentityPropertySql() const;
+  // "select XACT_STATE()", the probe of ProbeTransaction.
+  static QString TransactionStateSql() { return QStringLiteral("select XACT_STATE()"); }
   // Some destination field is an identity column (set by BeforeWork).
   bool IdentityInsert() const { return FIdentityInsert; }
 

@@ -1,5 +1,6 @@
 #include "writing/USqlCreator.h"
 
+#include "access/USqlLexer.h"
 #include "app/UDBObjectFactory.h"
 #include "app/ULogger.h"
 #include "app/URttiUtil.h"
@@ -68,10 +69,13 @@ QString StatementLines(const QString& sql) {
   return text;
 }
 
-// Replaces every occurrence of pattern in text that lies outside single-quoted literals and is
-// not part of a longer name. Literals put in earlier are skipped, so a value that happens to
-// hold another field's placeholder stays as it is.
-QString ReplaceOutsideLiterals(const QString& text, const QString& pattern, const QString& replacement) {
+// Replaces every occurrence of pattern in text that lies outside quoted literals and quoted
+// names and is not part of a longer name. Literals put in earlier are skipped, so a value that
+// happens to hold another field's placeholder stays as it is; names are skipped, so a column
+// whose name holds a placeholder ("note:p_id_0") or a quote ("it's") neither receives a value
+// inside its quotes nor hides the placeholders after it.
+QString ReplaceOutsideQuotes(const QString& text, const QString& pattern, const QString& replacement,
+                             bool bracketsQuoteNames) {
   if (pattern.isEmpty()) return text;
   const bool endsInName = IsParamChar(pattern.back());
   QString result;
@@ -79,22 +83,10 @@ QString ReplaceOutsideLiterals(const QString& text, const QString& pattern, cons
   qsizetype pos = 0;
   const qsizetype length = text.size();
   while (pos < length) {
-    const QChar ch = text.at(pos);
-    if (ch == u'\'') {
-      qsizetype end = pos + 1;
-      while (end < length) {
-        if (text.at(end) == u'\'') {
-          if (end + 1 < length && text.at(end + 1) == u'\'') {
-            end += 2;
-            continue;
-          }
-          ++end;
-          break;
-        }
-        ++end;
-      }
-      result += QStringView(text).mid(pos, end - pos);
-      pos = end;
+    const qsizetype skipped = SkipNonCode(text, pos, bracketsQuoteNames);
+    if (skipped != pos) {
+      result += QStringView(text).mid(pos, skipped - pos);
+      pos = skipped;
       continue;
     }
     if (QStringView(text).mid(pos).startsWith(pattern)) {
@@ -105,7 +97,7 @@ QString ReplaceOutsideLiterals(const QString& text, const QString& pattern, cons
         continue;
       }
     }
-    result += ch;
+    result += text.at(pos);
     ++pos;
   }
   return result;
@@ -405,7 +397,7 @@ QString TSqlCreator::FillValue(const QString& text, int index, const QString& va
   } else {
     replacement = u'\'' + DoubleApostrophes(QString(v).replace(QStringLiteral("'&"), QStringLiteral("&"))) + u'\'';
   }
-  return ReplaceOutsideLiterals(text, pattern, replacement);
+  return ReplaceOutsideQuotes(text, pattern, replacement, FHelper->BracketsQuoteNames());
 }
 
 QString StatementWithMessage(const QString& sql, const QString& message) { return StatementLines(sql) + CrLf + message; }

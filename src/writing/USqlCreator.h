@@ -66,8 +66,9 @@ class TSqlCreator : public TObject {
   QString QualifiedTableName() const;
 
   // The statement text with field index's placeholder replaced by the literal form of value.
-  // Placeholders are replaced only outside quoted literals and only as whole names, so a value
-  // never changes another field's placeholder. Throws EConvertError for a value of a numeric or
+  // Placeholders are replaced only outside quoted literals and quoted names (the helper's
+  // BracketsQuoteNames tells whether brackets quote them) and only as whole names, so a value
+  // never changes another field's placeholder nor lands inside a column's name. Throws EConvertError for a value of a numeric or
   // boolean field that does not read as one, and the date parser's errors.
   virtual QString FillValue(const QString& text, int index, const QString& value);
 

@@ -18,18 +18,29 @@ class TDateFunctionHelper : public TMsSqlDBHelper {
 
 }  // namespace
 
-TEST(MsSqlDBHelper, NamesAreBracketedOnceAndTextsEscaped) {
+TEST(MsSqlDBHelper, NamesAreAlwaysBracketedWithInnerClosingBracketsDoubled) {
   const TMsSqlDBHelper helper;
+  // As SQL Server's QUOTENAME writes them: a name that looks quoted already, or holds a bracket
+  // anywhere, is quoted like any other, so no name can close its brackets early.
   const struct {
     const char* Name;
     const char* Quoted;
-  } names[] = {{"orders", "[orders]"}, {"[Order Details]", "[Order Details]"}, {"a[b", "a[b"}, {"a]b", "[a]b]"}, {"", "[]"}};
+  } names[] = {{"orders", "[orders]"},
+               {"Order Details", "[Order Details]"},
+               {"[Order Details]", "[[Order Details]]]"},
+               {"a]b", "[a]]b]"},
+               {"a[b", "[a[b]"},
+               {"]]", "[]]]]]"},
+               {"x]; drop table t; --", "[x]]; drop table t; --]"},
+               {"", "[]"}};
   for (const auto& c : names) EXPECT_EQ(helper.QuoteName(c.Name), c.Quoted) << c.Name;
-  EXPECT_EQ(helper.QuoteTableName("t"), "[t]");
-  EXPECT_EQ(helper.QuoteFieldName("f"), "[f]");
+  EXPECT_EQ(helper.QuoteTableName("t]"), "[t]]]");
+  EXPECT_EQ(helper.QuoteFieldName("f]"), "[f]]]");
   EXPECT_EQ(helper.GetQualifiedName(" dbo ", " t "), "[dbo].[t]");
+  EXPECT_EQ(helper.GetQualifiedName("s]x", "[t]"), "[s]]x].[[t]]]");
   EXPECT_EQ(helper.GetQualifiedName("  ", "orders"), "[orders]");
-  EXPECT_EQ(helper.JoinQuotedNames({"a", "b c"}), "[a],[b c]");
+  EXPECT_EQ(helper.JoinQuotedNames({"a", "b c", "d]"}), "[a],[b c],[d]]]");
+  EXPECT_TRUE(helper.BracketsQuoteNames());
   EXPECT_EQ(helper.QuoteString("O'Brien's"), "O''Brien''s");
 }
 
@@ -66,6 +77,8 @@ TEST(StandardDBHelpers, NamesAreAlwaysDoubleQuotedWithInnerQuotesDoubled) {
   for (const TDBHelper* helper : {static_cast<const TDBHelper*>(&sqlite), static_cast<const TDBHelper*>(&postgres)}) {
     EXPECT_EQ(helper->QuoteName("Order Details"), "\"Order Details\"");
     EXPECT_EQ(helper->QuoteName("a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(helper->QuoteName("[a]"), "\"[a]\"");
+    EXPECT_FALSE(helper->BracketsQuoteNames());
     EXPECT_EQ(helper->GetQualifiedName("s", "t"), "\"s\".\"t\"");
     EXPECT_EQ(helper->LimitRows("select * from t", 5), "select * from t limit 5");
     EXPECT_EQ(helper->GetTestSql(), "select 1");

@@ -165,8 +165,9 @@ TEST_F(MsSqlWriterTest, IdentityCatalogueStatementsAreSqlServersWithEscapedNames
             "c.object_id join sys.schemas s on s.schema_id = o.schema_id and s.name='dbo' and o.name='orders'");
   EXPECT_EQ(Writer.IdentityPropertySql(),
             "select COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS where TABLE_SCHEMA = 'dbo' and TABLE_NAME='orders' and "
-            "COLUMNPROPERTY(object_id(TABLE_NAME), COLUMN_NAME, 'IsIdentity') = 1 ");
-  Table.TableName = "O'Brien";
-  EXPECT_TRUE(Writer.IdentityColumnsSql().endsWith("and o.name='O''Brien'"));
-  EXPECT_EQ(Writer.IdentityInsertSql(false), "SET IDENTITY_INSERT [dbo].[O'Brien] OFF");
+            "COLUMNPROPERTY(object_id(QUOTENAME(TABLE_SCHEMA) + '.' + QUOTENAME(TABLE_NAME)), COLUMN_NAME, "
+            "'IsIdentity') = 1 ");
+  Table.TableName = "O'Brien]";
+  EXPECT_TRUE(Writer.IdentityColumnsSql().endsWith("and o.name='O''Brien]'"));
+  EXPECT_EQ(Writer.IdentityInsertSql(false), "SET IDENTITY_INSERT [dbo].[O'Brien]]] OFF");
 }

@@ -189,6 +189,24 @@ TEST_F(SqlCreatorTest, FillValueNeverLetsAValueChangeTheStatement) {
   const QString pair = creator.CreateSql();
   EXPECT_EQ(creator.FillValue(creator.FillValue(pair, 0, "x"), 1, "y"),
             "insert into [dbo].[orders] ([a b],[a_b]) \r\n  values ('x','y') ");
+
+  // A quoted name is skipped like a literal: a name holding another field's placeholder never
+  // gets a value inside its quotes, and a quote in a name hides no placeholder after it.
+  table->FieldNames = {"it's", "note:p_x_0", "x"};
+  const struct {
+    const char* Kind;
+    const char* Filled;
+  } kinds[] = {{"MsSql", "insert into [dbo].[orders] ([it's],[note:p_x_0],[x]) \r\n  values ('a','b','c]\"; --') "},
+               {"Sqlite",
+                "insert into \"dbo\".\"orders\" (\"it's\",\"note:p_x_0\",\"x\") \r\n  values ('a','b','c]\"; --') "}};
+  for (const auto& c : kinds) {
+    table->SetDBType(c.Kind);
+    creator.SetTableStruct(table.get());
+    const QString named = creator.CreateSql();
+    EXPECT_EQ(creator.FillValue(creator.FillValue(creator.FillValue(named, 2, "c]\"; --"), 0, "a"), 1, "b"),
+              QString(c.Filled))
+        << c.Kind;
+  }
 }
 
 TEST_F(SqlCreatorTest, LiteralNumbersCarryAPointWhateverTheRegionalSeparator) {
