@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/UException.h"
+#include "platform/UStringUtils.h"
 #include "platform/ULogFileLock.h"
 #include "platform/UTextCodec.h"
 
@@ -47,7 +48,8 @@ QString LogLevelText(TLogLevel level) {
 }
 
 void AppendLogLine(const QString& fileName, const QString& text) {
-  const QString line = u'[' + QDateTime::currentDateTime().toString(TimeFormat) + QStringLiteral("] ") + text + LineBreak;
+  const QString line =
+      u'[' + QDateTime::currentDateTime().toString(TimeFormat) + QStringLiteral("] ") + LogSafeText(text) + LineBreak;
   const QByteArray bytes = TTextCodec::EncodeAnsi(line);
   std::lock_guard<std::mutex> guard(LogFileLock());
   QFile file(fileName);
@@ -101,7 +103,7 @@ void TLogger::RemoveAppender(TLogAppender* appender) {
 
 void TLogger::Log(TLogLevel level, const QString& text) {
   if (FAppenders.empty()) return;
-  const QString formatted = LogLevelText(level) + u'\t' + text;
+  const QString formatted = LogLevelText(level) + u'\t' + LogSafeText(text);
   for (TLogAppender* appender : FAppenders)
     if (static_cast<quint8>(level) >= static_cast<quint8>(appender->Level)) appender->Append(formatted);
 }

@@ -19,6 +19,7 @@
 #include "platform/UTextCodec.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
+#include "platform/UStringUtils.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const QString TargetDB = QStringLiteral("TargetDB");
 // One line on standard error, redrawn at most ten times a second: records, rate and file.
 class TTerminalProgress {
  public:
-  void SetItem(const QString& item) { FItem = QFileInfo(item).fileName(); }
+  void SetItem(const QString& item) { FItem = EscapeControlChars(QFileInfo(item).fileName()); }
   void Show(const TConvertStatus& status, bool finished) {
     if (!finished && FTimer.isValid() && FTimer.elapsed() < 100) return;
     FTimer.start();
@@ -138,14 +139,14 @@ bool TDBConvertCmdLineProcessor::LogonDestination(TDBObjectFactory& factory, boo
 
 void TDBConvertCmdLineProcessor::RunWorkspace() {
   if (!QFile::exists(FWorkspaceFileName)) {
-    CmdLogger().Error(QStringLiteral("workspace file: ") + FWorkspaceFileName + QStringLiteral(" not exists."));
+    CmdLogger().Error(QStringLiteral("workspace file: ") + EscapeControlChars(FWorkspaceFileName) + QStringLiteral(" not exists."));
     CountRun(ExitNothingRan);
     return;
   }
-  CmdLogger().Info(FWorkspaceFileName);
+  CmdLogger().Info(EscapeControlChars(FWorkspaceFileName));
   QFile file(FWorkspaceFileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    CmdLogger().Error(QStringLiteral("workspace file: ") + FWorkspaceFileName + QStringLiteral(" can not be read: ") + file.errorString());
+    CmdLogger().Error(QStringLiteral("workspace file: ") + EscapeControlChars(FWorkspaceFileName) + QStringLiteral(" can not be read: ") + file.errorString());
     CountRun(ExitNothingRan);
     return;
   }
@@ -160,13 +161,13 @@ void TDBConvertCmdLineProcessor::RunWorkspace() {
 
 void TDBConvertCmdLineProcessor::RunSessionFile() {
   if (!QFile::exists(FSessionFileName)) {
-    CmdLogger().Error(QStringLiteral("session file: ") + FSessionFileName + QStringLiteral(" not exists."));
+    CmdLogger().Error(QStringLiteral("session file: ") + EscapeControlChars(FSessionFileName) + QStringLiteral(" not exists."));
     CountRun(ExitNothingRan);
     return;
   }
-  CmdLogger().Info(FSessionFileName);
+  CmdLogger().Info(EscapeControlChars(FSessionFileName));
   if (!FSessionFactory || !FSessionFactory->IsSessionFile(FSessionFileName)) {
-    CmdLogger().Error(QStringLiteral("invalid session file: ") + FSessionFileName);
+    CmdLogger().Error(QStringLiteral("invalid session file: ") + EscapeControlChars(FSessionFileName));
     CountRun(ExitNothingRan);
     return;
   }
@@ -194,7 +195,7 @@ void TDBConvertCmdLineProcessor::RunSqlFile() {
   CmdLogger().Info(QStringLiteral("start execute sql."));
   QFile file(FSqlFileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    CmdLogger().Error(QStringLiteral("exception: Cannot open file \"%1\": %2").arg(FSqlFileName, file.errorString()));
+    CmdLogger().Error(QStringLiteral("exception: Cannot open file \"%1\": %2").arg(EscapeControlChars(FSqlFileName), file.errorString()));
     CountRun(ExitNothingRan);
   } else {
     const QString text = TTextCodec::DecodeWithBom(file.readAll());

@@ -12,6 +12,7 @@
 #include "session/UConvertTypeOptions.h"
 #include "session/USourceOptions.h"
 #include "session/USourceSetOptions.h"
+#include "platform/UStringUtils.h"
 
 void TConvertSessionExecutor::SetSession(TConvertSession* session) {
   FSession = session;
@@ -125,7 +126,7 @@ void TConvertSessionExecutor::Convert() {
     Report(QStringLiteral("Failed (partly) %1 %2").arg(failed).arg(kind));
     if (failed > 0) {
       Report(QStringLiteral("Failed (partly) %1:").arg(kind));
-      for (const QString& name : std::as_const(FFailed)) Report(name);
+      for (const QString& name : std::as_const(FFailed)) Report(EscapeControlChars(name));
     }
   }
   if (FBatchOutputer) FBatchOutputer->ShowTotalRecords(FTotalRecords);

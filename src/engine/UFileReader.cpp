@@ -5,6 +5,7 @@
 #include "app/ULogger.h"
 #include "json/UBlockTextReader.h"
 #include "platform/UException.h"
+#include "platform/UStringUtils.h"
 
 namespace {
 
@@ -21,11 +22,13 @@ QString ExtensionOf(const QString& path) {
 
 void TFileReader::SetFileName(const QString& path) {
   const QFileInfo info(path);
-  if (!info.exists() || info.isDir()) throw Exception(QStringLiteral("Can not find file: ") + path);
-  if (info.size() == 0) throw Exception(QStringLiteral("The file is empty: ") + path);
+  if (!info.exists() || info.isDir()) throw Exception(QStringLiteral("Can not find file: ") + EscapeControlChars(path));
+  if (info.size() == 0) throw Exception(QStringLiteral("The file is empty: ") + EscapeControlChars(path));
   FFileName = path;
   if (CountsLines()) FLineCount = TFileLineCountCache::GetLineCount(path);
 }
+
+QString TFileReader::Description() const { return QStringLiteral("From File: ") + EscapeControlChars(FFileName); }
 
 int TFileReader::ColumnCount() const {
   return static_cast<int>(FColumnNames.size()) + (AddFileNameColumn ? 1 : 0);

@@ -20,7 +20,8 @@ class TFileReader : public TDataReader {
   int ColumnCount() const override;
   QString ColumnName(int index) const override;
   QString ColumnValue(int index) const override;
-  QString Description() const override { return QStringLiteral("From File: ") + FFileName; }
+  // "From File: " + the path, control characters escaped.
+  QString Description() const override;
   // Beside the source: <path without extension>_bad.csv for .txt, .xls and .xlsx sources,
   // <path without extension>_bad.txt for all others.
   QString BadFileName() const override;

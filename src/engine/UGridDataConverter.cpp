@@ -8,6 +8,7 @@
 #include "engine/UDataReader.h"
 #include "platform/UException.h"
 #include "writing/UDataWriter.h"
+#include "platform/UStringUtils.h"
 
 namespace {
 
@@ -225,7 +226,8 @@ void TGridDataConverter::SetValueError(int index, const QString& value, const st
   }
   // Concatenated, not formatted: a value holding "%1" must come out as it is.
   RecordError(QStringLiteral("Set Value Error, at ") + FReader->PositionText() + QStringLiteral(", Col: ") +
-                  QString::number(index) + QStringLiteral(" [") + name + QStringLiteral("], Value: ") + value,
+                  QString::number(index) + QStringLiteral(" [") + EscapeControlChars(name) +
+                  QStringLiteral("], Value: ") + EscapeControlChars(value),
               error);
   FBadFileCreator->WriteBadRow();
 }
@@ -240,7 +242,7 @@ void TGridDataConverter::WriteDataError(const std::exception& error) {
     } catch (const std::exception&) {
       // The report must not fail on a column the reader cannot show; the value stays empty.
     }
-    text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + value +
+    text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + EscapeControlChars(value) +
             QStringLiteral("  Length: ") + QString::number(value.size()) + QStringLiteral("\r\n");
   }
   RecordError(text, error);

@@ -140,7 +140,7 @@ std::unique_ptr<TJsonObjectReader> TJsonObjectReader::CreateReader(const QString
   if (detector.IsOneLineFormat(fileName)) return std::make_unique<TOneLineJsonObjectReader>(fileName);
   if (detector.IsMultipleLineFormat(fileName)) return std::make_unique<TMultipleLineJsonObjectReader>(fileName);
   TDocumentScan scan = ScanDocumentFile(fileName);
-  if (!scan.First) throw Exception(QStringLiteral("The file is empty: ") + fileName);
+  if (!scan.First) throw Exception(QStringLiteral("The file is empty: ") + EscapeControlChars(fileName));
   if (scan.Spans.size() > 1)
     return std::make_unique<TValueSequenceJsonObjectReader>(fileName, std::move(scan.Text), std::move(scan.Spans),
                                                             std::move(scan.First));
@@ -172,7 +172,7 @@ void TJsonObjectReader::ParseRootFromRecord() {
 }
 
 void TJsonObjectReader::RequireRecords() const {
-  if (FRecordCount <= 0) throw Exception(QStringLiteral("The file is empty: ") + FFileName);
+  if (FRecordCount <= 0) throw Exception(QStringLiteral("The file is empty: ") + EscapeControlChars(FFileName));
 }
 
 TOneLineJsonObjectReader::TOneLineJsonObjectReader(const QString& fileName)

@@ -303,7 +303,7 @@ void TJsonReader::ParseCurrentRecord() {
     FCurrentRecord = TdwsJSONValue::ParseRecord(FRecordReader->RecordText());
   } catch (const Exception& error) {
     FRecordError = error.Message() + QStringLiteral("\r\nCan not parse JSON on line ") +
-                   QString::number(FRecordReader->LineNo()) + QStringLiteral(" in file \"") + FFileName + u'"';
+                   QString::number(FRecordReader->LineNo()) + QStringLiteral(" in file \"") + EscapeControlChars(FFileName) + u'"';
     TLog::GetLogger().Debug(QStringLiteral("TJsonReader.Next, ") + FRecordError);
     TLog::GetLogger().Debug(QStringLiteral("Text: ") + FRecordReader->RecordText());
     return;

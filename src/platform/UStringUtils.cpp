@@ -36,6 +36,58 @@ QString RemoveQuotes(const QString& text, QChar quote) {
   return text;
 }
 
+namespace {
+
+bool IsControlChar(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+void AppendEscape(QString& out, char16_t c) {
+  switch (c) {
+    case u'\r': out += QStringLiteral("\\r"); return;
+    case u'\n': out += QStringLiteral("\\n"); return;
+    case u'\t': out += QStringLiteral("\\t"); return;
+    default: break;
+  }
+  const QString digits = QString::number(uint(c), 16).toUpper();
+  out += c <= 0xFF ? QStringLiteral("\\x") + digits.rightJustified(2, u'0') : QStringLiteral("\\u") + digits.rightJustified(4, u'0');
+}
+
+}  // namespace
+
+QString EscapeControlChars(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && !IsControlChar(text.at(i).unicode())) ++i;
+  if (i == text.size()) return text;
+  QString out = text.left(i);
+  for (; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (IsControlChar(c))
+      AppendEscape(out, c);
+    else
+      out += QChar(c);
+  }
+  return out;
+}
+
+QString LogSafeText(const QString& text) {
+  qsizetype i = 0;
+  while (i < text.size() && (!IsControlChar(text.at(i).unicode()) || text.at(i) == u'\t')) ++i;
+  if (i == text.size()) return text;
+  QString out = text.left(i);
+  for (; i < text.size(); ++i) {
+    const char16_t c = text.at(i).unicode();
+    if (c == u'\n' || (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')) {
+      out += QStringLiteral("\r\n");
+      if (c == u'\r') ++i;
+      if (i + 1 < text.size() && text.at(i + 1) != u'\t') out += u'\t';
+    } else if (c != u'\t' && IsControlChar(c)) {
+      AppendEscape(out, c);
+    } else {
+      out += QChar(c);
+    }
+  }
+  return out;
+}
+
 int StrToInt(const QString& text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);

@@ -25,6 +25,19 @@ QString RemoveTrailingChar(const QString& text, QChar ch);
 // quote (or a lone quote) is returned unchanged.
 QString RemoveQuotes(const QString& text, QChar quote);
 
+// A name or value made safe to stand inside a message: every control character (the C0 and C1
+// ranges, DEL, TAB, CR, LF, and the line and paragraph separators U+2028 / U+2029) is written as
+// an escape: \r, \n, \t, else \xHH or \uHHHH. A file name holding a line break can then not start
+// a line of its own in a log.
+QString EscapeControlChars(const QString& text);
+
+// A message made safe for a log: control characters escaped as EscapeControlChars does, except
+// TAB and the line breaks (CR LF or LF, written CR LF) that separate the lines of a message of
+// several lines; every such further line starts with a TAB, so that only the first line of an
+// entry starts with the "[" of its time stamp and no text inside a message can pass for an entry
+// of its own. A lone CR, which would let a terminal overwrite the line, is escaped.
+QString LogSafeText(const QString& text);
+
 // A whole decimal integer (surrounding blanks allowed). Throws EConvertError
 // "'<text>' is not a valid integer value" otherwise.
 int StrToInt(const QString& text);

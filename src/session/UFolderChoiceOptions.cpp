@@ -8,6 +8,7 @@
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
 #include "session/UFileSourceOptions.h"
+#include "platform/UStringUtils.h"
 
 namespace {
 
@@ -135,7 +136,8 @@ QStringList TFolderChoiceOptions::MoveFiles(const QStringList& files) const {
   if (!MoveFilesEnabled) return failures;
   for (const QString& file : files) {
     const QString target = MoveToFolder + u'/' + QFileInfo(file).fileName();
-    TLog::GetLogger().Debug(QStringLiteral("Move file ") + file + QStringLiteral(" to ") + target);
+    TLog::GetLogger().Debug(QStringLiteral("Move file ") + EscapeControlChars(file) + QStringLiteral(" to ") +
+                            EscapeControlChars(target));
     QFile source(file);
     // rename would replace nothing here, but says only "Destination file exists"; the text names
     // the real reason.
@@ -145,7 +147,8 @@ QStringList TFolderChoiceOptions::MoveFiles(const QStringList& files) const {
     else if (!source.rename(target))
       reason = source.errorString();
     if (!reason.isEmpty())
-      failures.append(QStringLiteral("Cannot move file \"%1\" to \"%2\": %3").arg(file, target, reason));
+      failures.append(QStringLiteral("Cannot move file \"%1\" to \"%2\": %3")
+                          .arg(EscapeControlChars(file), EscapeControlChars(target), reason));
   }
   return failures;
 }

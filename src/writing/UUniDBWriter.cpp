@@ -12,6 +12,7 @@
 #include "writing/USimpleUpsertExecutor.h"
 #include "writing/USqlCreator.h"
 #include "writing/UValuesArrayExecutor.h"
+#include "platform/UStringUtils.h"
 
 TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()) {}
 
@@ -31,7 +32,9 @@ void TUniDBWriter::SetTableStruct(TDBTableStruct* tableStruct) {
   FSqlCreator->SetTableStruct(tableStruct);
 }
 
-QString TUniDBWriter::Description() const { return QStringLiteral("To Table: ") + FSqlCreator->QualifiedTableName(); }
+QString TUniDBWriter::Description() const {
+  return QStringLiteral("To Table: ") + EscapeControlChars(FSqlCreator->QualifiedTableName());
+}
 
 void TUniDBWriter::WriteStrategy() { FStrategy = OneByOne; }
 

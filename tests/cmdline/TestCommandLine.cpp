@@ -57,11 +57,17 @@ class CommandLineTest : public ::testing::Test {
     return RunQuillmarrow(arguments, {}, 120000);
   }
 
-  // The log's messages without their time stamps.
+  // The log's messages without their time stamps; the further lines of a message (each starts
+  // with a TAB) joined to it with LF.
   QStringList LogLines() const {
     static const QRegularExpression stamp("^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] ");
     QStringList lines;
-    for (QString line : QString::fromUtf8(ReadBytes(Log)).split("\r\n", Qt::SkipEmptyParts)) lines.append(line.remove(stamp));
+    for (QString line : QString::fromUtf8(ReadBytes(Log)).split("\r\n", Qt::SkipEmptyParts)) {
+      if (line.startsWith('\t') && !lines.isEmpty())
+        lines.last() += '\n' + line.mid(1);
+      else
+        lines.append(line.remove(stamp));
+    }
     return lines;
   }
 

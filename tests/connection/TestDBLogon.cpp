@@ -274,7 +274,7 @@ TEST_F(DBLogonTest, TheExecutorStopsAtTheFailingStatementWithTheServersMessage) 
   query.SetSQL("select group_concat(x) from a");
   query.Open();
   EXPECT_EQ(query.Fields(0).AsString(), "1,2");
-  EXPECT_TRUE(Log.Texts.contains("[debug]\t" + script));
+  EXPECT_TRUE(Log.Texts.contains("[debug]\t" + QString(script).replace("\n", "\r\n\t"))) << Log.Texts.join('\n').toStdString();
 }
 
 TEST_F(DBLogonTest, TheFacadeLogsOnThroughTheDialogAndOff) {

@@ -39,6 +39,29 @@ TEST(StringUtils, RemoveQuotesTakesOnePairOnly) {
   EXPECT_EQ(RemoveQuotes("\"\"", u'"'), "");
 }
 
+TEST(StringUtils, ControlCharactersAreEscapedInNamesAndLogTexts) {
+  const struct {
+    QString Text;
+    QString Escaped;  // EscapeControlChars
+    QString Log;      // LogSafeText
+  } cases[] = {
+      {"plain Zoë.json", "plain Zoë.json", "plain Zoë.json"},
+      {"a\r\n[2026-01-01 00:00:00:000] [info]\tfake", "a\\r\\n[2026-01-01 00:00:00:000] [info]\\tfake",
+       "a\r\n\t[2026-01-01 00:00:00:000] [info]\tfake"},
+      {"a\nb", "a\\nb", "a\r\n\tb"},
+      {"a\rb", "a\\rb", "a\\rb"},
+      {QString("nul") + QChar(0) + "esc\x1b[31m", "nul\\x00esc\\x1B[31m", "nul\\x00esc\\x1B[31m"},
+      {QString("del") + QChar(0x7F) + QChar(0x85) + QChar(0x2028), "del\\x7F\\x85\\u2028", "del\\x7F\\x85\\u2028"},
+      {"line 1\r\n\tline 2", "line 1\\r\\n\\tline 2", "line 1\r\n\tline 2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.toStdString());
+    EXPECT_EQ(EscapeControlChars(c.Text), c.Escaped);
+    EXPECT_EQ(LogSafeText(c.Text), c.Log);
+    EXPECT_EQ(LogSafeText(LogSafeText(c.Text)), c.Log);
+  }
+}
+
 TEST(NameValueList, NamesAreFoundWithoutRegardToCaseUnlessAsked) {
   TNameValueList list(QStringList{"Price=ftFloat", "no equals sign", "=empty name", "price=second", "Note="});
   EXPECT_EQ(list.IndexOfName("PRICE"), 0);
