@@ -42,3 +42,18 @@ int StrToInt(const QString& text) {
   if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
   return value;
 }
+
+qsizetype IndexOfUnpairedSurrogate(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text.at(i);
+    if (ch.isHighSurrogate()) {
+      if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        ++i;
+        continue;
+      }
+      return i;
+    }
+    if (ch.isLowSurrogate()) return i;
+  }
+  return -1;
+}

@@ -28,3 +28,8 @@ QString RemoveQuotes(const QString& text, QChar quote);
 // A whole decimal integer (surrounding blanks allowed). Throws EConvertError
 // "'<text>' is not a valid integer value" otherwise.
 int StrToInt(const QString& text);
+
+// The index of the first UTF-16 surrogate without its other half (a high one not followed by a
+// low one, or a low one not preceded by a high one), or -1. Such a code unit stands for no
+// character, so it has no UTF-8 form.
+qsizetype IndexOfUnpairedSurrogate(QStringView text);

@@ -52,9 +52,56 @@ class CommandLineTest : public ::testing::Test {
     return Write(name, text);
   }
 
-  TProcessResult Run(QStringList arguments) {
+  TProcessResult Run(QStringList arguments, const QList<QPair<QString, QString>>& environment = {}) {
     arguments.append("logfile=" + Log);
-    return RunQuillmarrow(arguments, {}, 120000);
+    return RunQuillmarrow(arguments, environment, 120000);
+  }
+
+  // The destination of a case that runs on both kinds: the SQLite file Db, or a schema of its own
+  // on the PostgreSQL test server (dropped at the end of the case), with the command-line logon
+  // parameters that reach it.
+  struct TDestination {
+    bool Postgres = false;
+    std::unique_ptr<TConnection> Connection;
+    QString Schema;
+    QStringList Logon;
+
+    QString Table(const QString& name) const { return Schema.isEmpty() ? name : Schema + '.' + name; }
+    void Exec(const QString& sql) const {
+      TUniQuery query(Connection.get());
+      query.SetSQL(sql);
+      query.Execute();
+    }
+    ~TDestination() {
+      if (Connection && !Schema.isEmpty()) Connection->ExecSQL("drop schema " + Schema + " cascade");
+    }
+  };
+
+  std::unique_ptr<TDestination> Destination(bool postgres) {
+    auto destination = std::make_unique<TDestination>();
+    destination->Postgres = postgres;
+    if (!postgres) {
+      QFile::remove(Db);
+      destination->Connection = ConnectSqliteFile(Db);
+      destination->Logon = QStringList{"dbtype=SQLite", "database=" + Db};
+      return destination;
+    }
+    const TPgTestServer server = *PgTestServer();
+    destination->Connection = ConnectPgTestServer();
+    destination->Schema = UniqueName("cmdline");
+    destination->Exec("create schema " + destination->Schema);
+    destination->Logon = QStringList{"dbtype=PostgreSQL", "server=" + server.Host, "port=" + QString::number(server.Port),
+                                     "database=" + server.Database, "username=" + server.User,
+                                     "password=" + server.Password};
+    return destination;
+  }
+
+  // The first value ("id") of every record in the bad-rows file.
+  static QStringList BadIds(const QString& fileName) {
+    QStringList ids;
+    const QStringList lines = QString::fromUtf8(ReadBytes(fileName)).split("\r\n", Qt::SkipEmptyParts);
+    for (const QString& line : lines.mid(1)) ids.append(line.section(',', 0, 0).remove('"'));
+    return ids;
   }
 
   // The log's messages without their time stamps.
@@ -308,4 +355,36 @@ TEST_F(CommandLineTest, ATerminalGetsOneUpdatingProgressLineAndTheLogStaysAsItIs
   const TProcessResult quiet = Run({"session=" + session});
   EXPECT_EQ(quiet.ExitCode, 0);
   EXPECT_TRUE(quiet.Err.isEmpty()) << quiet.Err.toStdString();
+}
+
+TEST_F(CommandLineTest, NonAsciiNamesAndLiteralsReachTheTableAsWrittenInAnyLocale) {
+  // Names and values the SQLite driver once received padded with NUL characters (UTF-8 locale) or
+  // as Latin-1 bytes (C locale).
+  const QString data = Write("names.jsonl", QString("{\"id\":1,\"ñø\":\"x€\",\"名前\":\"😀 Zoë\"}\n").toUtf8());
+  const struct {
+    bool Postgres;
+    const char* Locale;
+  } cases[] = {{false, "C.UTF-8"}, {false, "C"}, {true, "C.UTF-8"}, {true, "C"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Postgres ? "PostgreSQL " : "SQLite ") + c.Locale);
+    if (c.Postgres && !PgTestServer()) GTEST_SKIP() << "no PostgreSQL test server; run the tests through ctest";
+    QFile::remove(Log);
+    const auto db = Destination(c.Postgres);
+    const QString table = db->Table("\"tbl_ñ\"");
+    const QString script = Write("names.sql", ("create table " + table + " (id integer, \"ñø\" varchar(20), \"名前\" text);\n"
+                                               "insert into " + table + " values (0, 'ñ€', '😀');\n").toUtf8());
+    TProcessResult result = Run(QStringList{"dest_sql=" + script} + db->Logon, {{"LC_ALL", c.Locale}});
+    EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+    const QString session = Session("names.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"DestTable", "tbl_ñ"}}, false);
+    result = Run(QStringList{"session=" + session} + db->Logon, {{"LC_ALL", c.Locale}});
+    EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(ReadRows(db->Connection.get(), "select id, \"ñø\", \"名前\" from " + table + " order by id"),
+              (QStringList{"0|ñ€|😀", "1|x€|😀 Zoë"}));
+    // The server's message names what it was given.
+    QFile::remove(Log);
+    const QString failing = Write("failing.sql", ("insert into " + db->Table("\"nosuch_ñ\"") + " values (1);\n").toUtf8());
+    result = Run(QStringList{"dest_sql=" + failing} + db->Logon, {{"LC_ALL", c.Locale}});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_TRUE(LogLines().join('\n').contains("nosuch_ñ")) << LogLines().join('\n').toStdString();
+  }
 }

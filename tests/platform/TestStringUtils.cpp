@@ -39,6 +39,23 @@ TEST(StringUtils, RemoveQuotesTakesOnePairOnly) {
   EXPECT_EQ(RemoveQuotes("\"\"", u'"'), "");
 }
 
+TEST(StringUtils, UnpairedSurrogatesAreFoundPairsAreNot) {
+  const struct {
+    std::u16string Text;
+    qsizetype Index;
+  } cases[] = {
+      {u"", -1},
+      {u"ab\U0001F600c", -1},       // a pair: one character
+      {u"a\xD800", 1},              // a high surrogate at the end
+      {u"\xD800" u"b", 0},         // a high surrogate before a letter
+      {u"ab\xDC00", 2},             // a low surrogate alone
+      {u"\xDE00\xD83D", 0},         // a pair in the wrong order
+      {u"\U0001F600\xD83D", 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IndexOfUnpairedSurrogate(QStringView(c.Text)), c.Index) << QString::fromStdU16String(c.Text).toStdString();
+}
+
 TEST(NameValueList, NamesAreFoundWithoutRegardToCaseUnlessAsked) {
   TNameValueList list(QStringList{"Price=ftFloat", "no equals sign", "=empty name", "price=second", "Note="});
   EXPECT_EQ(list.IndexOfName("PRICE"), 0);
