@@ -183,13 +183,16 @@ void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TPara
     return;
   }
   if (IsLobFieldType(type)) {
-    if (IsTextLobFieldType(type))
-      // The access layer hands every text over as UTF-16, so no character is lost to a code page.
+    if (IsTextLobFieldType(type)) {
+      // The access layer hands every text over as Unicode, so no character is lost to a code page.
+      RequireStorableText(value);
       param.SetAsMemo(value, FUnicode || type == ftWideMemo || type == ftOraClob);
-    else if (type == ftVarBytes)
+    } else if (type == ftVarBytes) {
+      RequireStorableText(value);
       param.SetAsString(value);
-    else
+    } else {
       param.SetAsBlob(TTextCodec::EncodeAnsi(value));
+    }
     return;
   }
   if (IsIntegerType(type) || IsFloatType(type) || type == ftLargeint) {
@@ -250,10 +253,18 @@ void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TPara
   }
   // Texts go whole: cutting them to a provider's parameter size would store a shortened value
   // instead of letting the server accept it or reject the record.
+  RequireStorableText(value);
   if (FUnicode)
     param.SetAsWideString(value);
   else
     param.SetAsString(value);
+}
+
+void TOneByOneExecutor::RequireStorableText(const QString& value) const {
+  // A driver would store such a text altered (cut at a NUL, a surrogate turned into another
+  // character) without a word.
+  const QString problem = FHelper ? FHelper->TextValueProblem(value) : QString();
+  if (!problem.isEmpty()) throw EConvertError(problem);
 }
 
 void TOneByOneExecutor::Write(int recordNumber) {

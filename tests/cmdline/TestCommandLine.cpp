@@ -357,6 +357,58 @@ TEST_F(CommandLineTest, ATerminalGetsOneUpdatingProgressLineAndTheLogStaysAsItIs
   EXPECT_TRUE(quiet.Err.isEmpty()) << quiet.Err.toStdString();
 }
 
+TEST_F(CommandLineTest, TextThatTheDestinationCannotHoldExactlyIsARecordErrorNamingTheColumn) {
+  // v is a varchar column, m a large text (the driver's long-text binding).
+  const QString data = Write("text-fidelity.jsonl",
+                             "{\"id\":1,\"v\":\"a\\u0000b\",\"m\":\"a\\u0000b\"}\n"
+                             "{\"id\":2,\"v\":\"x\\ud800\",\"m\":\"ok\"}\n"
+                             "{\"id\":3,\"v\":\"ok\",\"m\":\"\\udc00\"}\n"
+                             "{\"id\":4,\"v\":\"plain\",\"m\":\"long\\u0000\"}\n"
+                             "{\"id\":5,\"v\":\"\\ud83d\\ude00 \\u00f1\",\"m\":\"\\u20ac\"}\n");
+  const QString nul = "The text holds a NUL character (U+0000) at character ";
+  const QString surrogate = "The text holds an unpaired UTF-16 surrogate (U+";
+  const struct {
+    bool Postgres;
+    QStringList Rows;      // id|UTF-8 bytes of v|UTF-8 bytes of m
+    QStringList Failures;  // the lines that report each refused record
+  } cases[] = {
+      // SQLite keeps the NUL of a text bound with its length.
+      {false,
+       {"1|610062|610062", "4|706C61696E|6C6F6E6700", "5|F09F988020C3B1|E282AC"},
+       {"TOneByOneExecutor.SetValue v\n" + surrogate + "D800) at character 2,",
+        "TOneByOneExecutor.SetValue m\n" + surrogate + "DC00) at character 1,"}},
+      // PostgreSQL texts hold no NUL.
+      {true,
+       {"5|F09F988020C3B1|E282AC"},
+       {"TOneByOneExecutor.SetValue v\n" + nul + "2;", "TOneByOneExecutor.SetValue v\n" + surrogate + "D800) at character 2,",
+        "TOneByOneExecutor.SetValue m\n" + surrogate + "DC00) at character 1,", "TOneByOneExecutor.SetValue m\n" + nul + "5;"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Postgres ? "PostgreSQL" : "SQLite");
+    if (c.Postgres && !PgTestServer()) GTEST_SKIP() << "no PostgreSQL test server; run the tests through ctest";
+    QFile::remove(Log);
+    QFile::remove(Folder + "/text-fidelity_bad.txt");
+    const auto db = Destination(c.Postgres);
+    db->Exec("create table " + db->Table("texts") + " (id integer, v varchar(20), m text)");
+    const QString session =
+        Session("texts.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"DestTable", "texts"}}, false);
+    const TProcessResult result = Run(QStringList{"session=" + session} + db->Logon);
+    EXPECT_EQ(result.ExitCode, 1);
+    const QString bytes = c.Postgres ? "upper(encode(convert_to(%1, 'UTF8'), 'hex'))" : "hex(%1)";
+    EXPECT_EQ(ReadRows(db->Connection.get(), "select id, " + QString(bytes).arg("v") + ", " + QString(bytes).arg("m") +
+                                                 " from " + db->Table("texts") + " order by id"),
+              c.Rows);
+    const QString log = LogLines().join('\n');
+    for (const QString& failure : c.Failures) EXPECT_TRUE(log.contains(failure)) << failure.toStdString() << "\n" << log.toStdString();
+    EXPECT_TRUE(log.contains(QString("Total Convert Records: %1").arg(c.Rows.size()))) << log.toStdString();
+    QStringList failed;
+    for (int id = 1; id <= 5; ++id)
+      if (!std::any_of(c.Rows.begin(), c.Rows.end(), [id](const QString& row) { return row.startsWith(QString::number(id) + '|'); }))
+        failed.append(QString::number(id));
+    EXPECT_EQ(BadIds(Folder + "/text-fidelity_bad.txt"), failed);
+  }
+}
+
 TEST_F(CommandLineTest, NonAsciiNamesAndLiteralsReachTheTableAsWrittenInAnyLocale) {
   // Names and values the SQLite driver once received padded with NUL characters (UTF-8 locale) or
   // as Latin-1 bytes (C locale).
