@@ -38,14 +38,6 @@ bool IsNumberNull(const QString& trimmed) {
          trimmed.compare(QStringLiteral("N/A"), Qt::CaseInsensitive) == 0;
 }
 
-// The text between the first "(" and the ")" after it, for numbers written "(12.50)".
-QString InsideParentheses(const QString& text) {
-  const qsizetype open = text.indexOf(u'(');
-  if (open < 0) return text;
-  const qsizetype close = text.indexOf(u')', open + 1);
-  return close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
-}
-
 bool IsIntegerText(const QString& text) {
   qsizetype i = 0;
   if (!text.isEmpty() && (text.at(0) == u'-' || text.at(0) == u'+')) i = 1;
@@ -196,13 +188,12 @@ void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TPara
     return;
   }
   if (IsIntegerType(type) || IsFloatType(type) || type == ftLargeint) {
-    QString text = value.trimmed();
+    const QString text = value.trimmed();
     if (IsNumberNull(text)) {
       param.Clear(type);
       return;
     }
-    if (text.contains(u'(')) text = InsideParentheses(text);
-    const QString number = FSqlCreator->ParseNumber(fieldIndex, text, QStringLiteral("DB")).trimmed();
+    const QString number = FSqlCreator->ParseBracketedNumber(fieldIndex, text, QStringLiteral("DB")).trimmed();
     if (IsIntegerType(type)) {
       if (number.size() > IntegerTextLength) {
         if (!IsIntegerText(number))

@@ -440,3 +440,25 @@ TEST_F(CommandLineTest, NonAsciiNamesAndLiteralsReachTheTableAsWrittenInAnyLocal
     EXPECT_TRUE(LogLines().join('\n').contains("nosuch_ñ")) << LogLines().join('\n').toStdString();
   }
 }
+
+TEST_F(CommandLineTest, ANumberInBracketsIsNegativeAndASignWrittenOnceIsKept) {
+  // i integer, b a 64-bit integer, n floating; one row per way of writing a sign with brackets.
+  const QString data = Write("brackets.jsonl",
+                             "{\"id\":1,\"i\":\"(12)\",\"b\":\"(9007199254740993)\",\"n\":\"(12.50)\"}\n"
+                             "{\"id\":2,\"i\":\"-(12)\",\"b\":\"- (5)\",\"n\":\"-(12.50)\"}\n"
+                             "{\"id\":3,\"i\":\"(-12)\",\"b\":\"(-5)\",\"n\":\"(-12.50)\"}\n"
+                             "{\"id\":4,\"i\":\"(+12)\",\"b\":\" ( 5 ) \",\"n\":\"+(0.5)\"}\n"
+                             "{\"id\":5,\"i\":\"NumberLong(42)\",\"b\":\"NumberLong(-7)\",\"n\":\"2.5\"}\n"
+                             "{\"id\":6,\"i\":\"-(-12)\",\"b\":\"1\",\"n\":\"1\"}\n"
+                             "{\"id\":7,\"i\":\"1\",\"b\":\"1\",\"n\":\"12 (approx)\"}\n");
+  Exec("create table nums(id integer, i integer, b bigint, n real)");
+  const QString session = Session("brackets.jif", {{"SourceFile", data}, {"DestTable", "nums"}});
+  const TProcessResult result = Run({"session=" + session});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(Rows("select id, i, b, n from nums order by id"),
+            (QStringList{"1|-12|-9007199254740993|-12.5", "2|-12|-5|-12.5", "3|-12|-5|-12.5", "4|12|-5|0.5", "5|42|-7|2.5"}));
+  const QString log = LogLines().join('\n');
+  EXPECT_TRUE(log.contains("TOneByOneExecutor.SetValue i\n'-(-12)' carries a sign both before and inside its brackets")) << log.toStdString();
+  EXPECT_TRUE(log.contains("TOneByOneExecutor.SetValue n\n'approx' is not a valid floating point value")) << log.toStdString();
+  EXPECT_EQ(BadIds(Folder + "/brackets_bad.txt"), (QStringList{"6", "7"}));
+}
