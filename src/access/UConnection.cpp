@@ -46,10 +46,19 @@ void TConnection::Connect() {
               QStringLiteral("SQLAllocHandle"));
   SQLSetConnectAttr(handle, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(FLoginTimeout)), 0);
   SQLSMALLINT outLength = 0;
-  const SQLRETURN result = SQLDriverConnectW(handle, nullptr, const_cast<SQLWCHAR*>(Wide(connectionString)), SQL_NTS,
-                                             nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT);
+  // A SQLite database is a file whose name is in the connection string: it goes as UTF-8 too.
+  const bool utf8 = Provider().UsesUtf8Calls();
+  SQLRETURN result = SQL_ERROR;
+  if (utf8) {
+    QByteArray text = connectionString.toUtf8();
+    result = SQLDriverConnect(handle, nullptr, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS, nullptr, 0, &outLength,
+                              SQL_DRIVER_NOPROMPT);
+  } else {
+    result = SQLDriverConnectW(handle, nullptr, const_cast<SQLWCHAR*>(Wide(connectionString)), SQL_NTS, nullptr, 0,
+                               &outLength, SQL_DRIVER_NOPROMPT);
+  }
   if (!Odbc::Succeeded(result)) {
-    QString message = Odbc::Diagnostics(SQL_HANDLE_DBC, handle);
+    QString message = Odbc::Diagnostics(SQL_HANDLE_DBC, handle, utf8);
     SQLFreeHandle(SQL_HANDLE_DBC, handle);
     if (message.isEmpty()) message = QStringLiteral("Cannot connect to ") + FProviderName;
     throw EDatabaseError(MaskPassword(message));
@@ -125,12 +134,12 @@ void TConnection::Rollback() {
 
 qint64 TConnection::ExecSQL(const QString& sql) {
   void* statement = Odbc::AllocateStatement(RequireHandle());
+  const bool utf8 = Provider().UsesUtf8Calls();
   try {
-    Odbc::Check(SQLExecDirectW(statement, const_cast<SQLWCHAR*>(Wide(sql)), SQL_NTS), SQL_HANDLE_STMT, statement,
-                QStringLiteral("SQLExecDirect"));
+    Odbc::Check(Odbc::ExecDirect(statement, sql, utf8), SQL_HANDLE_STMT, statement, QStringLiteral("SQLExecDirect"), utf8);
     SQLLEN rows = -1;
     if (!Odbc::Succeeded(SQLRowCount(statement, &rows))) rows = -1;
-    Odbc::DrainResults(statement);
+    Odbc::DrainResults(statement, utf8);
     Odbc::FreeStatement(statement);
     return rows;
   } catch (...) {

@@ -3,9 +3,11 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
 #include <type_traits>
 
 #include "access/UConnection.h"
@@ -29,6 +31,16 @@ constexpr SQLLEN ChunkBytes = 8192;
 
 QString FromWide(const SQLWCHAR* text, SQLLEN bytes) {
   return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), bytes / static_cast<SQLLEN>(sizeof(SQLWCHAR)));
+}
+
+// A name or message the driver wrote into a buffer of capacity characters with a terminating NUL.
+// The reported length is not trusted: for a driver without wide calls the driver manager reports
+// the bytes of its narrow text ("ñø" as 4), which would add NUL characters to the name.
+QString TerminatedWide(const SQLWCHAR* text, SQLLEN reported, SQLLEN capacity) {
+  const SQLLEN limit = std::clamp<SQLLEN>(reported, 0, capacity - 1);
+  SQLLEN length = 0;
+  while (length < limit && text[length] != 0) ++length;
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(text), length);
 }
 
 // Reads a text or binary column piece by piece; null QVariant for NULL. Most values fit the first
@@ -136,27 +148,34 @@ void* Environment() {
 
 bool Succeeded(short result) { return result == SQL_SUCCESS || result == SQL_SUCCESS_WITH_INFO; }
 
-QString Diagnostics(short handleType, void* handle) {
+QString Diagnostics(short handleType, void* handle, bool utf8) {
   QStringList messages;
   for (SQLSMALLINT record = 1;; ++record) {
-    SQLWCHAR state[6] = {};
+    constexpr SQLSMALLINT Capacity = 2048;
     SQLINTEGER nativeError = 0;
-    SQLWCHAR text[2048] = {};
     SQLSMALLINT length = 0;
-    const SQLRETURN result =
-        SQLGetDiagRecW(handleType, handle, record, state, &nativeError, text, sizeof(text) / sizeof(text[0]), &length);
-    if (!Succeeded(result)) break;
+    QString message;
+    if (utf8) {
+      SQLCHAR state[6] = {};
+      SQLCHAR text[Capacity] = {};
+      if (!Succeeded(SQLGetDiagRec(handleType, handle, record, state, &nativeError, text, Capacity, &length))) break;
+      message = QString::fromUtf8(reinterpret_cast<const char*>(text), std::clamp<qsizetype>(length, 0, Capacity - 1));
+    } else {
+      SQLWCHAR state[6] = {};
+      SQLWCHAR text[Capacity] = {};
+      if (!Succeeded(SQLGetDiagRecW(handleType, handle, record, state, &nativeError, text, Capacity, &length))) break;
+      message = TerminatedWide(text, length, Capacity);
+    }
     // psqlODBC puts line breaks between the server's message and its own.
-    const QString message =
-        FromWide(text, std::min<SQLLEN>(length, 2047) * sizeof(SQLWCHAR)).split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified();
+    message = message.split(u'\n', Qt::SkipEmptyParts).join(u' ').simplified();
     if (!message.isEmpty() && !messages.contains(message)) messages.append(message);
   }
   return messages.join(QStringLiteral("; "));
 }
 
-void Check(short result, short handleType, void* handle, const QString& action) {
+void Check(short result, short handleType, void* handle, const QString& action, bool utf8) {
   if (Succeeded(result) || result == SQL_NO_DATA) return;
-  const QString message = Diagnostics(handleType, handle);
+  const QString message = Diagnostics(handleType, handle, utf8);
   throw EDatabaseError(message.isEmpty() ? action + QStringLiteral(" failed") : message);
 }
 
@@ -169,6 +188,22 @@ void* AllocateStatement(void* connectionHandle) {
 
 void FreeStatement(void* statementHandle) {
   if (statementHandle) SQLFreeHandle(SQL_HANDLE_STMT, statementHandle);
+}
+
+short Prepare(void* statementHandle, const QString& sql, bool utf8) {
+  if (utf8) {
+    QByteArray text = sql.toUtf8();
+    return SQLPrepare(statementHandle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  }
+  return SQLPrepareW(statementHandle, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(sql.utf16())), SQL_NTS);
+}
+
+short ExecDirect(void* statementHandle, const QString& sql, bool utf8) {
+  if (utf8) {
+    QByteArray text = sql.toUtf8();
+    return SQLExecDirect(statementHandle, reinterpret_cast<SQLCHAR*>(text.data()), SQL_NTS);
+  }
+  return SQLExecDirectW(statementHandle, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(sql.utf16())), SQL_NTS);
 }
 
 TFieldType FieldTypeOfSqlType(int sqlType) {
@@ -204,20 +239,27 @@ TFieldType FieldTypeOfSqlType(int sqlType) {
   }
 }
 
-void DescribeColumns(void* statementHandle, std::vector<TField>& fields) {
+void DescribeColumns(void* statementHandle, std::vector<TField>& fields, bool utf8) {
   fields.clear();
   SQLSMALLINT count = 0;
   Check(SQLNumResultCols(statementHandle, &count), SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLNumResultCols"));
   fields.resize(count);
   for (SQLUSMALLINT column = 1; column <= count; ++column) {
-    SQLWCHAR name[512] = {};
+    constexpr SQLSMALLINT Capacity = 512;
+    SQLWCHAR wideName[Capacity] = {};
+    SQLCHAR narrowName[4 * Capacity] = {};
     SQLSMALLINT nameLength = 0, sqlType = 0, scale = 0, nullable = SQL_NULLABLE_UNKNOWN;
     SQLULEN size = 0;
-    Check(SQLDescribeColW(statementHandle, column, name, sizeof(name) / sizeof(name[0]), &nameLength, &sqlType, &size,
-                          &scale, &nullable),
-          SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLDescribeCol"));
+    const SQLRETURN result =
+        utf8 ? SQLDescribeCol(statementHandle, column, narrowName, sizeof(narrowName), &nameLength, &sqlType, &size,
+                              &scale, &nullable)
+             : SQLDescribeColW(statementHandle, column, wideName, Capacity, &nameLength, &sqlType, &size, &scale,
+                               &nullable);
+    Check(result, SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLDescribeCol"));
     TField& field = fields[column - 1];
-    field.Name = FromWide(name, std::min<SQLLEN>(nameLength, 511) * sizeof(SQLWCHAR));
+    field.Name = utf8 ? QString::fromUtf8(reinterpret_cast<const char*>(narrowName),
+                                          std::clamp<qsizetype>(nameLength, 0, sizeof(narrowName) - 1))
+                      : TerminatedWide(wideName, nameLength, Capacity);
     field.SqlType = sqlType;
     field.DataType = FieldTypeOfSqlType(sqlType);
     field.Size = static_cast<qint64>(size);
@@ -236,11 +278,11 @@ bool FetchRow(void* statementHandle, std::vector<TField>& fields) {
   return true;
 }
 
-void DrainResults(void* statementHandle) {
+void DrainResults(void* statementHandle, bool utf8) {
   for (;;) {
     const SQLRETURN result = SQLMoreResults(statementHandle);
     if (result == SQL_NO_DATA) return;
-    Check(result, SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLMoreResults"));
+    Check(result, SQL_HANDLE_STMT, statementHandle, QStringLiteral("SQLMoreResults"), utf8);
   }
 }
 

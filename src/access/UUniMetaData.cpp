@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include "access/UOdbcSupport.h"
+#include "access/UUniProvider.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void TUniMetaData::ReadTables(void* statement) {
   SetFieldNames({QStringLiteral("TABLE_CATALOG"), QStringLiteral("TABLE_SCHEMA"), QStringLiteral("TABLE_NAME"),
                  QStringLiteral("TABLE_TYPE")});
   std::vector<TField> row;
-  Odbc::DescribeColumns(statement, row);
+  Odbc::DescribeColumns(statement, row, FConnection->Provider().UsesUtf8Calls());
   while (Odbc::FetchRow(statement, row)) AddRow({Value(row, 1), Value(row, 2), Value(row, 3), Value(row, 4)});
 }
 
@@ -152,7 +153,7 @@ void TUniMetaData::ReadColumns(void* statement) {
                  QStringLiteral("DATA_LENGTH"), QStringLiteral("DATA_PRECISION"), QStringLiteral("DATA_SCALE"),
                  QStringLiteral("NULLABLE"), QStringLiteral("DEFAULT_VALUE")});
   std::vector<TField> row;
-  Odbc::DescribeColumns(statement, row);
+  Odbc::DescribeColumns(statement, row, FConnection->Provider().UsesUtf8Calls());
   while (Odbc::FetchRow(statement, row)) {
     const int sqlType = static_cast<int>(Number(row, 5));
     const qint64 size = Number(row, 7);
@@ -187,7 +188,7 @@ void TUniMetaData::ReadIndexes(void* statement, bool columns) {
                    : QStringList{QStringLiteral("UNIQUE")};
   SetFieldNames(names);
   std::vector<TField> row;
-  Odbc::DescribeColumns(statement, row);
+  Odbc::DescribeColumns(statement, row, FConnection->Provider().UsesUtf8Calls());
   QStringList seen;
   while (Odbc::FetchRow(statement, row)) {
     if (Number(row, 7) == SQL_TABLE_STAT) continue;  // table statistics, not an index

@@ -28,6 +28,12 @@ class TUniProvider : public TObject {
   virtual bool BracketsQuoteNames() const { return false; }
   // Lines holding only GO separate batches in scripts.
   virtual bool UsesGoSeparator() const { return false; }
+  // The driver has only the narrow ODBC calls and takes and gives their texts as UTF-8. Statement
+  // texts, result column names and text parameters then go through the narrow calls as UTF-8
+  // bytes: the driver manager would turn wide texts into the process locale's code set (Latin-1
+  // bytes in the C locale) and report a name's length in bytes, and the driver itself would end a
+  // wide parameter at its first NUL character.
+  virtual bool UsesUtf8Calls() const { return false; }
 
   // The layer's provider for a provider name (letter case ignored); throws EDatabaseError
   // "Unknown provider: <name>" for any other.

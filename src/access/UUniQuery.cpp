@@ -8,12 +8,11 @@
 #include "access/UOdbcSupport.h"
 #include "access/USqlLexer.h"
 #include "access/UUniProvider.h"
+#include "platform/UStringUtils.h"
 
 static_assert(std::is_same_v<SQLLEN, long>, "indicators are kept as long");
 
 namespace {
-
-const SQLWCHAR* Wide(const QString& text) { return reinterpret_cast<const SQLWCHAR*>(text.utf16()); }
 
 struct TBinding {
   SQLSMALLINT CType;
@@ -25,8 +24,11 @@ struct TBinding {
 bool IsLongText(TFieldType type) { return type == ftMemo || type == ftWideMemo || type == ftFmtMemo || type == ftOraClob; }
 bool IsWideText(TFieldType type) { return type == ftWideString || type == ftFixedWideChar || type == ftWideMemo; }
 
-// The ODBC types a parameter is bound with, and its value in the C type's layout.
-TBinding Encode(const TParam& param, QByteArray* buffer) {
+// The ODBC types a parameter is bound with, and its value in the C type's layout. Texts go as
+// UTF-16, or as UTF-8 when utf8 is set (TUniProvider::UsesUtf8Calls); either way with their length,
+// so that a NUL character inside a text is part of the value. Throws Exception for a text with an
+// unpaired surrogate that would have to go as UTF-8: it has no UTF-8 form.
+TBinding Encode(const TParam& param, bool utf8, QByteArray* buffer) {
   const TFieldType type = param.DataType();
   const QVariant& value = param.Value();
   if (IsNumericFieldType(type) && type != ftFloat && type != ftCurrency && type != ftBCD) {
@@ -66,6 +68,19 @@ TBinding Encode(const TParam& param, QByteArray* buffer) {
     return {SQL_C_BINARY, sqlType, size, 0};
   }
   const QString text = value.toString();
+  if (utf8) {
+    const qsizetype unpaired = IndexOfUnpairedSurrogate(text);
+    if (unpaired >= 0)
+      throw Exception(QStringLiteral("The text of parameter %1 holds an unpaired UTF-16 surrogate (U+%2) at character "
+                                     "%3, which has no UTF-8 form")
+                          .arg(param.Name().isEmpty() ? QStringLiteral("?") : param.Name(),
+                               QString::number(text.at(unpaired).unicode(), 16).toUpper())
+                          .arg(unpaired + 1));
+    *buffer = text.toUtf8();
+    const SQLULEN size = std::max<SQLULEN>(1, static_cast<SQLULEN>(buffer->size()));
+    const SQLSMALLINT sqlType = IsLongText(type) ? SQL_LONGVARCHAR : SQL_VARCHAR;
+    return {SQL_C_CHAR, sqlType, size, 0};
+  }
   *buffer = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
   const SQLULEN size = std::max<SQLULEN>(1, static_cast<SQLULEN>(text.size()));
   SQLSMALLINT sqlType = IsWideText(type) ? SQL_WVARCHAR : SQL_VARCHAR;
@@ -165,6 +180,8 @@ TParam& TUniQuery::ParamByName(const QString& name) {
   throw Exception(QStringLiteral("Parameter '%1' not found").arg(name));
 }
 
+bool TUniQuery::UsesUtf8() const { return FConnection && FConnection->Provider().UsesUtf8Calls(); }
+
 void* TUniQuery::RequireStatement() {
   if (!FConnection) throw Exception(QStringLiteral("The query's connection has been released"));
   if (!FStatement) FStatement = Odbc::AllocateStatement(FConnection->RequireHandle());
@@ -174,8 +191,8 @@ void* TUniQuery::RequireStatement() {
 void TUniQuery::Prepare() {
   if (FPrepared) return;
   void* statement = RequireStatement();
-  Odbc::Check(SQLPrepareW(statement, const_cast<SQLWCHAR*>(Wide(FDriverSQL)), SQL_NTS), SQL_HANDLE_STMT, statement,
-              QStringLiteral("SQLPrepare"));
+  Odbc::Check(Odbc::Prepare(statement, FDriverSQL, UsesUtf8()), SQL_HANDLE_STMT, statement, QStringLiteral("SQLPrepare"),
+              UsesUtf8());
   FPrepared = true;
 }
 
@@ -184,9 +201,10 @@ void TUniQuery::BindParameters() {
   SQLFreeStmt(statement, SQL_RESET_PARAMS);
   FBuffers.assign(FMarkerParams.size(), QByteArray());
   FIndicators.assign(FMarkerParams.size(), 0);
+  const bool utf8 = UsesUtf8();
   for (size_t marker = 0; marker < FMarkerParams.size(); ++marker) {
     const TParam& param = FParams[FMarkerParams[marker]];
-    const TBinding binding = Encode(param, &FBuffers[marker]);
+    const TBinding binding = Encode(param, utf8, &FBuffers[marker]);
     FIndicators[marker] = param.IsNull() ? SQL_NULL_DATA : static_cast<SQLLEN>(FBuffers[marker].size());
     // A non-null pointer even for empty values: some drivers read it before the length.
     if (FBuffers[marker].isEmpty()) FBuffers[marker] = QByteArray(2, '\0');
@@ -201,9 +219,8 @@ void TUniQuery::Run() {
   Close();
   void* statement = RequireStatement();
   BindParameters();
-  const SQLRETURN result = FPrepared ? SQLExecute(statement)
-                                     : SQLExecDirectW(statement, const_cast<SQLWCHAR*>(Wide(FDriverSQL)), SQL_NTS);
-  Odbc::Check(result, SQL_HANDLE_STMT, statement, QStringLiteral("SQLExecute"));
+  const SQLRETURN result = FPrepared ? SQLExecute(statement) : Odbc::ExecDirect(statement, FDriverSQL, UsesUtf8());
+  Odbc::Check(result, SQL_HANDLE_STMT, statement, QStringLiteral("SQLExecute"), UsesUtf8());
   SQLLEN rows = -1;
   if (result == SQL_NO_DATA || !Odbc::Succeeded(SQLRowCount(statement, &rows))) rows = result == SQL_NO_DATA ? 0 : -1;
   FRowsAffected = rows;
@@ -211,7 +228,7 @@ void TUniQuery::Run() {
 
 qint64 TUniQuery::Execute() {
   Run();
-  Odbc::DrainResults(FStatement);
+  Odbc::DrainResults(FStatement, UsesUtf8());
   SQLFreeStmt(FStatement, SQL_CLOSE);
   return FRowsAffected;
 }
@@ -219,13 +236,14 @@ qint64 TUniQuery::Execute() {
 void TUniQuery::Open() {
   Run();
   void* statement = FStatement;
-  Odbc::DescribeColumns(statement, FFields);
+  const bool utf8 = UsesUtf8();
+  Odbc::DescribeColumns(statement, FFields, utf8);
   // Row counts of statements before the first SELECT of a batch come as results without columns.
   while (FFields.empty()) {
     const SQLRETURN more = SQLMoreResults(statement);
     if (more == SQL_NO_DATA) break;
-    Odbc::Check(more, SQL_HANDLE_STMT, statement, QStringLiteral("SQLMoreResults"));
-    Odbc::DescribeColumns(statement, FFields);
+    Odbc::Check(more, SQL_HANDLE_STMT, statement, QStringLiteral("SQLMoreResults"), utf8);
+    Odbc::DescribeColumns(statement, FFields, utf8);
   }
   FActive = true;
   FEof = FFields.empty() || !Odbc::FetchRow(statement, FFields);

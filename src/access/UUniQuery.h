@@ -21,6 +21,9 @@
 // bound: ftString/ftFixedChar as text, ftWideString/ftFixedWideChar as wide text, ftMemo and
 // ftWideMemo as long text, integer types as 64-bit integers, ftFloat/ftCurrency/ftBCD as doubles,
 // ftBoolean as a bit, date/time types as timestamps, ftBlob/ftBytes/ftVarBytes as binary data.
+// Texts are bound with their length, NUL characters included, in UTF-16; for a driver that takes
+// UTF-8 (TUniProvider::UsesUtf8Calls) in UTF-8, and a text holding an unpaired surrogate, which
+// has no UTF-8 form, then fails the statement's execution.
 class TParam {
  public:
   explicit TParam(QString name = QString()) : FName(std::move(name)) {}
@@ -96,6 +99,8 @@ class TUniQuery : public TUniDataSet, public TUniStatementUser {
 
  private:
   void* RequireStatement();
+  // The connection's driver takes its texts as UTF-8 (TUniProvider::UsesUtf8Calls).
+  bool UsesUtf8() const;
   void BindParameters();
   void Run();
 

@@ -4,6 +4,7 @@
 
 #include "app/URttiUtil.h"
 #include "platform/UException.h"
+#include "platform/UStringUtils.h"
 
 QString TDBHelper::QuoteString(const QString& text) const {
   QString quoted = text;
@@ -20,6 +21,21 @@ QString TDBHelper::GetStringToDateFunction(TFieldType) const {
   if (UsesStringToDateFunction())
     throw Exception(QStringLiteral("Class: ") + TRttiUtil::ClassName(typeid(*this)) +
                     QStringLiteral(" Should implement GetStringToDateFunction"));
+  return QString();
+}
+
+QString TDBHelper::TextValueProblem(const QString& value) const {
+  const qsizetype nul = StoresNulInText() ? -1 : value.indexOf(QChar(0));
+  const qsizetype unpaired = StoresUnpairedSurrogates() ? -1 : IndexOfUnpairedSurrogate(value);
+  if (nul >= 0 && (unpaired < 0 || nul < unpaired))
+    return QStringLiteral("The text holds a NUL character (U+0000) at character %1; text columns of this database "
+                          "cannot hold it")
+        .arg(nul + 1);
+  if (unpaired >= 0)
+    return QStringLiteral("The text holds an unpaired UTF-16 surrogate (U+%1) at character %2, which stands for no "
+                          "character; text columns of this database cannot hold it")
+        .arg(QString::number(value.at(unpaired).unicode(), 16).toUpper())
+        .arg(unpaired + 1);
   return QString();
 }
 

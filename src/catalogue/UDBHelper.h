@@ -55,6 +55,15 @@ class TDBHelper : public TObject {
   virtual QString GetClobTypesText() const { return QStringLiteral("CLOB"); }
   // Adjusts a list of column name = column type before a table is created; the base keeps it.
   virtual void AdjustFieldTypes(TNameValueList&) const {}
+  // Whether text columns of the kind hold a NUL character, and UTF-16 surrogates without their
+  // other half (which UTF-8 cannot encode), exactly as sent. The base: neither.
+  virtual bool StoresNulInText() const { return false; }
+  virtual bool StoresUnpairedSurrogates() const { return false; }
+
+  // Empty when text columns of the kind hold the value exactly; otherwise why they cannot, naming
+  // the first character they cannot hold and its position (1-based, in UTF-16 code units). A value
+  // that cannot be held is refused rather than stored altered.
+  QString TextValueProblem(const QString& value) const;
 
   // QuoteName(trimmed table), preceded by QuoteName(trimmed schema) + "." when the trimmed
   // schema is not empty.

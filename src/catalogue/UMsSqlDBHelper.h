@@ -26,4 +26,7 @@ class TMsSqlDBHelper : public TDBHelper {
   QString LimitRows(const QString& sql, int count) const override;
   QString GetBlobTypesText() const override { return QStringLiteral("IMAGE, VARBINARY(MAX)"); }
   QString GetClobTypesText() const override { return QStringLiteral("[N]TEXT, [N]VARCHAR(MAX)"); }
+  // nchar and nvarchar hold UTF-16 code units, whatever they are.
+  bool StoresNulInText() const override { return true; }
+  bool StoresUnpairedSurrogates() const override { return true; }
 };

@@ -25,4 +25,7 @@ class TPostgresDBHelper : public TDBHelper {
   }
   QString GetBlobTypesText() const override { return QStringLiteral("BYTEA"); }
   QString GetClobTypesText() const override { return QStringLiteral("TEXT"); }
+  // Texts are UTF-8 and hold no NUL character (the server refuses the byte 0x00 in UTF-8).
+  bool StoresNulInText() const override { return false; }
+  bool StoresUnpairedSurrogates() const override { return false; }
 };

@@ -19,4 +19,7 @@ class TSqliteDBHelper : public TDBHelper {
     return sql + QStringLiteral(" limit ") + QString::number(count);
   }
   QString GetClobTypesText() const override { return QStringLiteral("TEXT"); }
+  // A text bound with its length keeps its NUL characters; texts are UTF-8, so no unpaired
+  // surrogate.
+  bool StoresNulInText() const override { return true; }
 };

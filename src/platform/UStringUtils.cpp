@@ -53,24 +53,42 @@ void AppendEscape(QString& out, char16_t c) {
 
 }  // namespace
 
+namespace {
+
+// A surrogate that is not half of a pair: no encoding but UTF-16 can write it, so it is shown as
+// its escape rather than as the "?" an encoder would make of it.
+bool IsLoneSurrogateAt(const QString& text, qsizetype i) {
+  const QChar c = text.at(i);
+  if (c.isHighSurrogate()) return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+  if (c.isLowSurrogate()) return i == 0 || !text.at(i - 1).isHighSurrogate();
+  return false;
+}
+
+bool NeedsEscape(const QString& text, qsizetype i, bool keepTab) {
+  const char16_t c = text.at(i).unicode();
+  if (keepTab && c == u'\t') return false;
+  return IsControlChar(c) || (QChar::isSurrogate(c) && IsLoneSurrogateAt(text, i));
+}
+
+}  // namespace
+
 QString EscapeControlChars(const QString& text) {
   qsizetype i = 0;
-  while (i < text.size() && !IsControlChar(text.at(i).unicode())) ++i;
+  while (i < text.size() && !NeedsEscape(text, i, false)) ++i;
   if (i == text.size()) return text;
   QString out = text.left(i);
   for (; i < text.size(); ++i) {
-    const char16_t c = text.at(i).unicode();
-    if (IsControlChar(c))
-      AppendEscape(out, c);
+    if (NeedsEscape(text, i, false))
+      AppendEscape(out, text.at(i).unicode());
     else
-      out += QChar(c);
+      out += text.at(i);
   }
   return out;
 }
 
 QString LogSafeText(const QString& text) {
   qsizetype i = 0;
-  while (i < text.size() && (!IsControlChar(text.at(i).unicode()) || text.at(i) == u'\t')) ++i;
+  while (i < text.size() && !NeedsEscape(text, i, true)) ++i;
   if (i == text.size()) return text;
   QString out = text.left(i);
   for (; i < text.size(); ++i) {
@@ -79,10 +97,10 @@ QString LogSafeText(const QString& text) {
       out += QStringLiteral("\r\n");
       if (c == u'\r') ++i;
       if (i + 1 < text.size() && text.at(i + 1) != u'\t') out += u'\t';
-    } else if (c != u'\t' && IsControlChar(c)) {
+    } else if (NeedsEscape(text, i, true)) {
       AppendEscape(out, c);
     } else {
-      out += QChar(c);
+      out += text.at(i);
     }
   }
   return out;
@@ -93,4 +111,19 @@ int StrToInt(const QString& text) {
   const int value = text.trimmed().toInt(&ok);
   if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
   return value;
+}
+
+qsizetype IndexOfUnpairedSurrogate(QStringView text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar ch = text.at(i);
+    if (ch.isHighSurrogate()) {
+      if (i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        ++i;
+        continue;
+      }
+      return i;
+    }
+    if (ch.isLowSurrogate()) return i;
+  }
+  return -1;
 }

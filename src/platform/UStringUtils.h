@@ -27,8 +27,9 @@ QString RemoveQuotes(const QString& text, QChar quote);
 
 // A name or value made safe to stand inside a message: every control character (the C0 and C1
 // ranges, DEL, TAB, CR, LF, and the line and paragraph separators U+2028 / U+2029) is written as
-// an escape: \r, \n, \t, else \xHH or \uHHHH. A file name holding a line break can then not start
-// a line of its own in a log.
+// an escape: \r, \n, \t, else \xHH or \uHHHH; so is a surrogate that is not half of a pair, which
+// no encoding but UTF-16 could write. A file name holding a line break can then not start a line
+// of its own in a log.
 QString EscapeControlChars(const QString& text);
 
 // A message made safe for a log: control characters escaped as EscapeControlChars does, except
@@ -41,3 +42,8 @@ QString LogSafeText(const QString& text);
 // A whole decimal integer (surrounding blanks allowed). Throws EConvertError
 // "'<text>' is not a valid integer value" otherwise.
 int StrToInt(const QString& text);
+
+// The index of the first UTF-16 surrogate without its other half (a high one not followed by a
+// low one, or a low one not preceded by a high one), or -1. Such a code unit stands for no
+// character, so it has no UTF-8 form.
+qsizetype IndexOfUnpairedSurrogate(QStringView text);

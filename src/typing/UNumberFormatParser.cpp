@@ -110,3 +110,31 @@ QString TNumberFormatParser::ConvertNumber(const QString& value, TNumberFormat f
   text = RemoveQuotes(text, u'"');
   return text.trimmed();
 }
+
+TBracketedNumber ReadBracketedNumber(const QString& value) {
+  const QString text = value.trimmed();
+  const qsizetype open = text.indexOf(u'(');
+  if (open < 0) return {text, false};
+  const QString before = text.left(open).trimmed();
+  const bool signBefore = before == u"-" || before == u"+";
+  const bool whole = (before.isEmpty() || signBefore) && text.endsWith(u')') && text.indexOf(u')') == text.size() - 1 &&
+                     text.indexOf(u'(', open + 1) < 0;
+  if (!whole) {
+    const qsizetype close = text.indexOf(u')', open + 1);
+    return {close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1), false};
+  }
+  const QString inside = text.mid(open + 1, text.size() - open - 2).trimmed();
+  const bool signInside = inside.startsWith(u'-') || inside.startsWith(u'+');
+  if (signBefore && signInside)
+    throw EConvertError(QStringLiteral("'%1' carries a sign both before and inside its brackets").arg(value));
+  if (signBefore) return {inside, before == u"-"};
+  return {inside, !signInside};
+}
+
+QString NegateNumberText(const QString& number) {
+  if (number.startsWith(u'-'))
+    throw EConvertError(QStringLiteral("'%1' is negative inside brackets that make it negative: a double negative is no "
+                                       "accounting form")
+                            .arg(number));
+  return u'-' + (number.startsWith(u'+') ? number.mid(1) : number);
+}

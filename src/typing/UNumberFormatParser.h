@@ -37,3 +37,22 @@ class TNumberFormatParser {
 
   QString FDecimalSeparator;
 };
+
+// A number value with round brackets, split into the text the number parser reads and the sign
+// the brackets give it. A whole value in brackets, a sign allowed before them, is a signed number:
+// "(12.50)" is the accounting form of -12.50, and a sign written before or inside the brackets is
+// the number's own ("-(12.50)" and "(-12.50)" are -12.50, "(+3)" is 3). Any other text with "(" is
+// read from the part between the first "(" and the ")" after it, sign unchanged ("NumberLong(42)"
+// gives 42, "12 (approx)" gives "approx"); a text without "(" is read whole.
+struct TBracketedNumber {
+  QString Text;         // the text the number parser reads
+  bool Negate = false;  // the number is the negative of what Text converts to
+};
+
+// Throws EConvertError for a value signed both before and inside its brackets ("-(-12.50)"): a
+// double negative is no accounting form, and reading it either way would guess the sign.
+TBracketedNumber ReadBracketedNumber(const QString& value);
+
+// The converted number text with a minus in front ("+5" gives "-5"). Throws EConvertError for a
+// number that already carries a minus, which would make the value positive by accident.
+QString NegateNumberText(const QString& number);

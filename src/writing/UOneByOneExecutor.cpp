@@ -38,14 +38,6 @@ bool IsNumberNull(const QString& trimmed) {
          trimmed.compare(QStringLiteral("N/A"), Qt::CaseInsensitive) == 0;
 }
 
-// The text between the first "(" and the ")" after it, for numbers written "(12.50)".
-QString InsideParentheses(const QString& text) {
-  const qsizetype open = text.indexOf(u'(');
-  if (open < 0) return text;
-  const qsizetype close = text.indexOf(u')', open + 1);
-  return close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
-}
-
 bool IsIntegerText(const QString& text) {
   qsizetype i = 0;
   if (!text.isEmpty() && (text.at(0) == u'-' || text.at(0) == u'+')) i = 1;
@@ -185,23 +177,25 @@ void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TPara
     return;
   }
   if (IsLobFieldType(type)) {
-    if (IsTextLobFieldType(type))
-      // The access layer hands every text over as UTF-16, so no character is lost to a code page.
+    if (IsTextLobFieldType(type)) {
+      // The access layer hands every text over as Unicode, so no character is lost to a code page.
+      RequireStorableText(value);
       param.SetAsMemo(value, FUnicode || type == ftWideMemo || type == ftOraClob);
-    else if (type == ftVarBytes)
+    } else if (type == ftVarBytes) {
+      RequireStorableText(value);
       param.SetAsString(value);
-    else
+    } else {
       param.SetAsBlob(TTextCodec::EncodeAnsi(value));
+    }
     return;
   }
   if (IsIntegerType(type) || IsFloatType(type) || type == ftLargeint) {
-    QString text = value.trimmed();
+    const QString text = value.trimmed();
     if (IsNumberNull(text)) {
       param.Clear(type);
       return;
     }
-    if (text.contains(u'(')) text = InsideParentheses(text);
-    const QString number = FSqlCreator->ParseNumber(fieldIndex, text, QStringLiteral("DB")).trimmed();
+    const QString number = FSqlCreator->ParseBracketedNumber(fieldIndex, text, QStringLiteral("DB")).trimmed();
     if (IsIntegerType(type)) {
       if (number.size() > IntegerTextLength) {
         if (!IsIntegerText(number))
@@ -252,10 +246,18 @@ void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TPara
   }
   // Texts go whole: cutting them to a provider's parameter size would store a shortened value
   // instead of letting the server accept it or reject the record.
+  RequireStorableText(value);
   if (FUnicode)
     param.SetAsWideString(value);
   else
     param.SetAsString(value);
+}
+
+void TOneByOneExecutor::RequireStorableText(const QString& value) const {
+  // A driver would store such a text altered (cut at a NUL, a surrogate turned into another
+  // character) without a word.
+  const QString problem = FHelper ? FHelper->TextValueProblem(value) : QString();
+  if (!problem.isEmpty()) throw EConvertError(problem);
 }
 
 void TOneByOneExecutor::Write(int recordNumber) {

@@ -6,7 +6,8 @@
 // Values are converted by the column's field type: integers and floats through the statement
 // builder's number parser (so "1.234,5" and "12,5-" read), truth values from words or numbers,
 // dates through the table's date parser, texts as they are; "null", "(null)" and the column's
-// NULLIF value bind NULL.
+// NULLIF value bind NULL. A text the kind's text columns cannot hold exactly (a NUL character in
+// PostgreSQL, an unpaired surrogate in a UTF-8 database) fails the record instead.
 
 #include <QList>
 #include <QString>
@@ -60,6 +61,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   std::vector<int> ParamIndexes(TUniQuery& query) const;
   // Converts value into param by the field's type (the steps of SetValue).
   void ConvertValue(int fieldIndex, const QString& value, TParam& param);
+  // Throws EConvertError with the helper's reason when the kind's text columns cannot hold the
+  // value exactly (TDBHelper::TextValueProblem).
+  void RequireStorableText(const QString& value) const;
 
   // Transactions of the run. After a failure the records since the last commit may have to be
   // written again; those that cannot be are lost: their record numbers and the first reason.

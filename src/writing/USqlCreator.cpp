@@ -320,6 +320,12 @@ QString TSqlCreator::ParseNumber(int index, const QString& value, const QString&
   return FNumberParser.ConvertNumber(value, FNumberFormats.at(index), target);
 }
 
+QString TSqlCreator::ParseBracketedNumber(int index, const QString& value, const QString& target) {
+  const TBracketedNumber bracketed = ReadBracketedNumber(value);
+  const QString number = ParseNumber(index, bracketed.Text, target);
+  return bracketed.Negate ? NegateNumberText(number) : number;
+}
+
 QDateTime TSqlCreator::ParseDateTime(int index, const QString& value) {
   const QString& name = FFieldNames.at(index);
   TDateFormatParser& parser = *FTableStruct->DateParser();
@@ -373,13 +379,8 @@ QString TSqlCreator::FillValue(const QString& text, int index, const QString& va
   } else if (FieldType(name) == ftBoolean) {
     replacement = value.isEmpty() ? QStringLiteral("null") : BooleanLiteral(ReadBooleanValue(value));
   } else if (IsNumericField(name)) {
-    QString number = CleanLiteralText(v);
+    const QString number = CleanLiteralText(v);
     const QString r = number.toLower().trimmed();
-    if (r.contains(u'(')) {
-      const qsizetype open = r.indexOf(u'(');
-      const qsizetype close = r.indexOf(u')', open + 1);
-      number = close < 0 ? r.mid(open + 1) : r.mid(open + 1, close - open - 1);
-    }
     static const QStringList nulls = {QString(),          QStringLiteral("null"), QStringLiteral("n/a"),
                                       QStringLiteral("na"), QStringLiteral("nan"),  QStringLiteral("-"),
                                       QStringLiteral("--")};
@@ -387,7 +388,7 @@ QString TSqlCreator::FillValue(const QString& text, int index, const QString& va
       replacement = QStringLiteral("null");
     } else {
       // Literals always carry a point: the regional form would put "12,5" into the statement.
-      replacement = ParseNumber(index, number, QStringLiteral("DB"));
+      replacement = ParseBracketedNumber(index, r.contains(u'(') ? r : number, QStringLiteral("DB"));
       // The number goes into the statement bare, so it must be nothing but a number.
       if (!IsPlainNumber(replacement))
         throw EConvertError(QStringLiteral("'%1' is not a valid number for %2").arg(value, name));

@@ -75,6 +75,10 @@ class TSqlCreator : public TObject {
   // The number text of a value for the target ("DB": plain digits with a point; "SQL": the
   // regional form), with the field's number format detected from the first value of the run.
   QString ParseNumber(int index, const QString& value, const QString& target);
+  // ParseNumber of a value that may carry round brackets: the number of the text they stand for,
+  // with the sign they give it (ReadBracketedNumber; "(12.50)" gives -12.50). Throws EConvertError
+  // for a value signed twice.
+  QString ParseBracketedNumber(int index, const QString& value, const QString& target);
   // The date-time of a value, read with the field's date format (detected from this value and
   // stored when the field has none). Throws the date parser's errors.
   QDateTime ParseDateTime(int index, const QString& value);

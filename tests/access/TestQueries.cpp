@@ -129,6 +129,50 @@ TEST_P(QueryTest, TypedParametersSurviveTheRoundTrip) {
   EXPECT_TRUE(select.Eof());
 }
 
+TEST_P(QueryTest, NamesLiteralsAndTextsWithAnyCharacterArriveAsWritten) {
+  const QString name = QString::fromUtf8("ñø名€");
+  const QString literal = QString::fromUtf8("x ñ € 😀");
+  Connection->ExecSQL("create table " + Prefix + "names (id integer, \"" + name + "\" varchar(20), t text)");
+  TUniQuery insert(Connection.get());
+  insert.SetSQL("insert into " + Prefix + "names (id, \"" + name + "\", t) values (:id, '" + literal + "', :t)");
+  insert.Prepare();
+  insert.ParamByName("id").SetAsInteger(1);
+  insert.ParamByName("t").SetAsMemo(literal);
+  insert.Execute();
+
+  TUniQuery select(Connection.get());
+  select.SetSQL("select \"" + name + "\", t from " + Prefix + "names");
+  select.Open();
+  // The SQLite driver's narrow column names once came back padded with NUL characters.
+  EXPECT_EQ(select.Fields(0).Name, name);
+  EXPECT_EQ(select.Fields(0).AsString(), literal);
+  EXPECT_EQ(select.Fields(1).AsString(), literal);
+
+  if (GetParam().Postgres) return;
+  // SQLite keeps a NUL inside a text bound with its length; a surrogate alone has no UTF-8 form.
+  const QString nul = QString("a") + QChar(0) + "b";
+  insert.ParamByName("id").SetAsInteger(2);
+  insert.ParamByName("t").SetAsWideString(nul);
+  insert.Execute();
+  insert.ParamByName("id").SetAsInteger(3);
+  insert.ParamByName("t").SetAsMemo(nul);
+  insert.Execute();
+  TUniQuery bytes(Connection.get());
+  bytes.SetSQL("select hex(t) || ' ' || length(cast(t as blob)) from names where id > 1 order by id");
+  bytes.Open();
+  EXPECT_EQ(bytes.Fields(0).AsString(), "610062 3");
+  bytes.Next();
+  EXPECT_EQ(bytes.Fields(0).AsString(), "610062 3");
+  insert.ParamByName("t").SetAsString(QString("x") + QChar(0xD800));
+  try {
+    insert.Execute();
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_EQ(error.Message(), "The text of parameter t holds an unpaired UTF-16 surrogate (U+D800) at character 2, "
+                               "which has no UTF-8 form");
+  }
+}
+
 TEST_P(QueryTest, APreparedStatementRunsManyTimesInsideATransaction) {
   TUniQuery insert(Connection.get());
   insert.SetSQL("insert into " + Prefix + "rt (id, txt) values (:id, :txt)");

@@ -94,6 +94,44 @@ TEST(StandardDBHelpers, NamesAreAlwaysDoubleQuotedWithInnerQuotesDoubled) {
   EXPECT_EQ(sqlite.GetClobTypesText(), "TEXT");
 }
 
+TEST(DBHelpers, EachKindSaysWhichTextsItsTextColumnsCannotHold) {
+  const TMsSqlDBHelper msSql;
+  const TSqliteDBHelper sqlite;
+  const TPostgresDBHelper postgres;
+  const QString nul = QString("a") + QChar(0) + "b";
+  const QString loneHigh = QString("x") + QChar(0xD800);
+  const QString loneLow = QString(QChar(0xDC00));
+  const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString nulNul = QString("nul here") + QChar(0) + QChar(0xD800);
+  // SQL Server's nvarchar holds any UTF-16 code unit; SQLite keeps a NUL in a text bound with its
+  // length; UTF-8 has no form for a surrogate alone, and PostgreSQL texts hold no NUL.
+  const struct {
+    const TDBHelper* Helper;
+    QString Value;
+    const char* Problem;  // the start of the reason, empty when the text is held exactly
+  } cases[] = {
+      {&msSql, nul, ""},
+      {&msSql, loneHigh, ""},
+      {&sqlite, nul, ""},
+      {&sqlite, pair, ""},
+      {&sqlite, loneHigh, "The text holds an unpaired UTF-16 surrogate (U+D800) at character 2,"},
+      {&sqlite, loneLow, "The text holds an unpaired UTF-16 surrogate (U+DC00) at character 1,"},
+      {&postgres, pair, ""},
+      {&postgres, "plain", ""},
+      {&postgres, nul, "The text holds a NUL character (U+0000) at character 2;"},
+      {&postgres, loneHigh, "The text holds an unpaired UTF-16 surrogate (U+D800) at character 2,"},
+      {&postgres, nulNul, "The text holds a NUL character (U+0000) at character 9;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    const QString problem = c.Helper->TextValueProblem(c.Value);
+    if (*c.Problem == 0)
+      EXPECT_EQ(problem, "");
+    else
+      EXPECT_TRUE(problem.startsWith(c.Problem)) << problem.toStdString();
+  }
+}
+
 TEST(StandardDBHelpers, TheUpsertInsertsThenUpdatesOnBothServers) {
   std::vector<std::pair<std::unique_ptr<TConnection>, std::unique_ptr<TDBHelper>>> targets;
   targets.emplace_back(ConnectSqliteFile(MakeTestFolder("upsert") + "/u.db"), std::make_unique<TSqliteDBHelper>());

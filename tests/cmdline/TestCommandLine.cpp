@@ -52,9 +52,58 @@ class CommandLineTest : public ::testing::Test {
     return Write(name, text);
   }
 
-  TProcessResult Run(QStringList arguments) {
+  TProcessResult Run(QStringList arguments, const QList<QPair<QString, QString>>& environment = {}) {
     arguments.append("logfile=" + Log);
-    return RunQuillmarrow(arguments, {}, 120000);
+    return RunQuillmarrow(arguments, environment, 120000);
+  }
+
+  // The destination of a case that runs on both kinds: the SQLite file Db, or a schema of its own
+  // on the PostgreSQL test server (dropped at the end of the case), with the command-line logon
+  // parameters that reach it.
+  struct TDestination {
+    bool Postgres = false;
+    std::unique_ptr<TConnection> Connection;
+    QString Schema;
+    QStringList Logon;
+
+    QString Table(const QString& name) const { return Schema.isEmpty() ? name : Schema + '.' + name; }
+    void Exec(const QString& sql) const {
+      TUniQuery query(Connection.get());
+      query.SetSQL(sql);
+      query.Execute();
+    }
+    ~TDestination() {
+      if (Connection && !Schema.isEmpty()) Connection->ExecSQL("drop schema " + Schema + " cascade");
+    }
+  };
+
+  std::unique_ptr<TDestination> Destination(bool postgres) {
+    auto destination = std::make_unique<TDestination>();
+    destination->Postgres = postgres;
+    if (!postgres) {
+      QFile::remove(Db);
+      destination->Connection = ConnectSqliteFile(Db);
+      destination->Logon = QStringList{"dbtype=SQLite", "database=" + Db};
+      return destination;
+    }
+    const TPgTestServer server = *PgTestServer();
+    destination->Connection = ConnectPgTestServer();
+    destination->Schema = UniqueName("cmdline");
+    destination->Exec("create schema " + destination->Schema);
+    destination->Logon = QStringList{"dbtype=PostgreSQL", "server=" + server.Host, "port=" + QString::number(server.Port),
+                                     "database=" + server.Database, "username=" + server.User,
+                                     "password=" + server.Password};
+    return destination;
+  }
+
+  // The first value ("id") of every record in the bad-rows file.
+  // The "id" of every record of a bad-rows file (its records are JSON texts, one a line).
+  static QStringList BadIds(const QString& fileName) {
+    static const QRegularExpression id("\"id\"\\s*:\\s*(\\d+)");
+    QStringList ids;
+    for (const QString& line : QString::fromUtf8(ReadBytes(fileName)).split("\r\n", Qt::SkipEmptyParts))
+      ids.append(id.match(line).captured(1));
+    return ids;
   }
 
   // The log's messages without their time stamps; the further lines of a message (each starts
@@ -314,4 +363,110 @@ TEST_F(CommandLineTest, ATerminalGetsOneUpdatingProgressLineAndTheLogStaysAsItIs
   const TProcessResult quiet = Run({"session=" + session});
   EXPECT_EQ(quiet.ExitCode, 0);
   EXPECT_TRUE(quiet.Err.isEmpty()) << quiet.Err.toStdString();
+}
+
+TEST_F(CommandLineTest, TextThatTheDestinationCannotHoldExactlyIsARecordErrorNamingTheColumn) {
+  // v is a varchar column, m a large text (the driver's long-text binding).
+  const QString data = Write("text-fidelity.jsonl",
+                             "{\"id\":1,\"v\":\"a\\u0000b\",\"m\":\"a\\u0000b\"}\n"
+                             "{\"id\":2,\"v\":\"x\\ud800\",\"m\":\"ok\"}\n"
+                             "{\"id\":3,\"v\":\"ok\",\"m\":\"\\udc00\"}\n"
+                             "{\"id\":4,\"v\":\"plain\",\"m\":\"long\\u0000\"}\n"
+                             "{\"id\":5,\"v\":\"\\ud83d\\ude00 \\u00f1\",\"m\":\"\\u20ac\"}\n");
+  const QString nul = "The text holds a NUL character (U+0000) at character ";
+  const QString surrogate = "The text holds an unpaired UTF-16 surrogate (U+";
+  const struct {
+    bool Postgres;
+    QStringList Rows;      // id|UTF-8 bytes of v|UTF-8 bytes of m
+    QStringList Failures;  // the lines that report each refused record
+  } cases[] = {
+      // SQLite keeps the NUL of a text bound with its length.
+      {false,
+       {"1|610062|610062", "4|706C61696E|6C6F6E6700", "5|F09F988020C3B1|E282AC"},
+       {"TOneByOneExecutor.SetValue v\n" + surrogate + "D800) at character 2,",
+        "TOneByOneExecutor.SetValue m\n" + surrogate + "DC00) at character 1,"}},
+      // PostgreSQL texts hold no NUL.
+      {true,
+       {"5|F09F988020C3B1|E282AC"},
+       {"TOneByOneExecutor.SetValue v\n" + nul + "2;", "TOneByOneExecutor.SetValue v\n" + surrogate + "D800) at character 2,",
+        "TOneByOneExecutor.SetValue m\n" + surrogate + "DC00) at character 1,", "TOneByOneExecutor.SetValue m\n" + nul + "5;"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Postgres ? "PostgreSQL" : "SQLite");
+    if (c.Postgres && !PgTestServer()) GTEST_SKIP() << "no PostgreSQL test server; run the tests through ctest";
+    QFile::remove(Log);
+    QFile::remove(Folder + "/text-fidelity_bad.txt");
+    const auto db = Destination(c.Postgres);
+    db->Exec("create table " + db->Table("texts") + " (id integer, v varchar(20), m text)");
+    const QString session =
+        Session("texts.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"DestTable", "texts"}}, false);
+    const TProcessResult result = Run(QStringList{"session=" + session} + db->Logon);
+    EXPECT_EQ(result.ExitCode, 1);
+    const QString bytes = c.Postgres ? "upper(encode(convert_to(%1, 'UTF8'), 'hex'))" : "hex(%1)";
+    EXPECT_EQ(ReadRows(db->Connection.get(), "select id, " + QString(bytes).arg("v") + ", " + QString(bytes).arg("m") +
+                                                 " from " + db->Table("texts") + " order by id"),
+              c.Rows);
+    const QString log = LogLines().join('\n');
+    for (const QString& failure : c.Failures) EXPECT_TRUE(log.contains(failure)) << failure.toStdString() << "\n" << log.toStdString();
+    EXPECT_TRUE(log.contains(QString("Total Convert Records: %1").arg(c.Rows.size()))) << log.toStdString();
+    QStringList failed;
+    for (int id = 1; id <= 5; ++id)
+      if (!std::any_of(c.Rows.begin(), c.Rows.end(), [id](const QString& row) { return row.startsWith(QString::number(id) + '|'); }))
+        failed.append(QString::number(id));
+    EXPECT_EQ(BadIds(Folder + "/text-fidelity_bad.txt"), failed);
+  }
+}
+
+TEST_F(CommandLineTest, NonAsciiNamesAndLiteralsReachTheTableAsWrittenInAnyLocale) {
+  // Names and values the SQLite driver once received padded with NUL characters (UTF-8 locale) or
+  // as Latin-1 bytes (C locale).
+  const QString data = Write("names.jsonl", QString("{\"id\":1,\"ñø\":\"x€\",\"名前\":\"😀 Zoë\"}\n").toUtf8());
+  const struct {
+    bool Postgres;
+    const char* Locale;
+  } cases[] = {{false, "C.UTF-8"}, {false, "C"}, {true, "C.UTF-8"}, {true, "C"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Postgres ? "PostgreSQL " : "SQLite ") + c.Locale);
+    if (c.Postgres && !PgTestServer()) GTEST_SKIP() << "no PostgreSQL test server; run the tests through ctest";
+    QFile::remove(Log);
+    const auto db = Destination(c.Postgres);
+    const QString table = db->Table("\"tbl_ñ\"");
+    const QString script = Write("names.sql", ("create table " + table + " (id integer, \"ñø\" varchar(20), \"名前\" text);\n"
+                                               "insert into " + table + " values (0, 'ñ€', '😀');\n").toUtf8());
+    TProcessResult result = Run(QStringList{"dest_sql=" + script} + db->Logon, {{"LC_ALL", c.Locale}});
+    EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+    const QString session = Session("names.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"DestTable", "tbl_ñ"}}, false);
+    result = Run(QStringList{"session=" + session} + db->Logon, {{"LC_ALL", c.Locale}});
+    EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+    EXPECT_EQ(ReadRows(db->Connection.get(), "select id, \"ñø\", \"名前\" from " + table + " order by id"),
+              (QStringList{"0|ñ€|😀", "1|x€|😀 Zoë"}));
+    // The server's message names what it was given.
+    QFile::remove(Log);
+    const QString failing = Write("failing.sql", ("insert into " + db->Table("\"nosuch_ñ\"") + " values (1);\n").toUtf8());
+    result = Run(QStringList{"dest_sql=" + failing} + db->Logon, {{"LC_ALL", c.Locale}});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_TRUE(LogLines().join('\n').contains("nosuch_ñ")) << LogLines().join('\n').toStdString();
+  }
+}
+
+TEST_F(CommandLineTest, ANumberInBracketsIsNegativeAndASignWrittenOnceIsKept) {
+  // i integer, b a 64-bit integer, n floating; one row per way of writing a sign with brackets.
+  const QString data = Write("brackets.jsonl",
+                             "{\"id\":1,\"i\":\"(12)\",\"b\":\"(9007199254740993)\",\"n\":\"(12.50)\"}\n"
+                             "{\"id\":2,\"i\":\"-(12)\",\"b\":\"- (5)\",\"n\":\"-(12.50)\"}\n"
+                             "{\"id\":3,\"i\":\"(-12)\",\"b\":\"(-5)\",\"n\":\"(-12.50)\"}\n"
+                             "{\"id\":4,\"i\":\"(+12)\",\"b\":\" ( 5 ) \",\"n\":\"+(0.5)\"}\n"
+                             "{\"id\":5,\"i\":\"NumberLong(42)\",\"b\":\"NumberLong(-7)\",\"n\":\"2.5\"}\n"
+                             "{\"id\":6,\"i\":\"-(-12)\",\"b\":\"1\",\"n\":\"1\"}\n"
+                             "{\"id\":7,\"i\":\"1\",\"b\":\"1\",\"n\":\"12 (approx)\"}\n");
+  Exec("create table nums(id integer, i integer, b bigint, n real)");
+  const QString session = Session("brackets.jif", {{"SourceFile", data}, {"DestTable", "nums"}});
+  const TProcessResult result = Run({"session=" + session});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(Rows("select id, i, b, n from nums order by id"),
+            (QStringList{"1|-12|-9007199254740993|-12.5", "2|-12|-5|-12.5", "3|-12|-5|-12.5", "4|12|-5|0.5", "5|42|-7|2.5"}));
+  const QString log = LogLines().join('\n');
+  EXPECT_TRUE(log.contains("TOneByOneExecutor.SetValue i\n'-(-12)' carries a sign both before and inside its brackets")) << log.toStdString();
+  EXPECT_TRUE(log.contains("TOneByOneExecutor.SetValue n\n'approx' is not a valid floating point value")) << log.toStdString();
+  EXPECT_EQ(BadIds(Folder + "/brackets_bad.txt"), (QStringList{"6", "7"}));
 }

@@ -53,6 +53,7 @@ TEST(StringUtils, ControlCharactersAreEscapedInNamesAndLogTexts) {
       {QString("nul") + QChar(0) + "esc\x1b[31m", "nul\\x00esc\\x1B[31m", "nul\\x00esc\\x1B[31m"},
       {QString("del") + QChar(0x7F) + QChar(0x85) + QChar(0x2028), "del\\x7F\\x85\\u2028", "del\\x7F\\x85\\u2028"},
       {"line 1\r\n\tline 2", "line 1\\r\\n\\tline 2", "line 1\r\n\tline 2"},
+      {QString("lone") + QChar(0xD800) + "pair\U0001F600", "lone\\uD800pair\U0001F600", "lone\\uD800pair\U0001F600"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text.toStdString());
@@ -60,6 +61,23 @@ TEST(StringUtils, ControlCharactersAreEscapedInNamesAndLogTexts) {
     EXPECT_EQ(LogSafeText(c.Text), c.Log);
     EXPECT_EQ(LogSafeText(LogSafeText(c.Text)), c.Log);
   }
+}
+
+TEST(StringUtils, UnpairedSurrogatesAreFoundPairsAreNot) {
+  const struct {
+    std::u16string Text;
+    qsizetype Index;
+  } cases[] = {
+      {u"", -1},
+      {u"ab\U0001F600c", -1},       // a pair: one character
+      {u"a\xD800", 1},              // a high surrogate at the end
+      {u"\xD800" u"b", 0},         // a high surrogate before a letter
+      {u"ab\xDC00", 2},             // a low surrogate alone
+      {u"\xDE00\xD83D", 0},         // a pair in the wrong order
+      {u"\U0001F600\xD83D", 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(IndexOfUnpairedSurrogate(QStringView(c.Text)), c.Index) << QString::fromStdU16String(c.Text).toStdString();
 }
 
 TEST(NameValueList, NamesAreFoundWithoutRegardToCaseUnlessAsked) {

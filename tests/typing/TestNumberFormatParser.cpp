@@ -100,3 +100,40 @@ TEST(NumberFormatParser, AValueOutsideItsColumnsFormIsConvertedByThatFormAnyway)
   EXPECT_EQ(parser.ConvertNumber("maybe", nfBoolean, "DB"), "0");
   EXPECT_THROW(parser.ConvertNumber("12.5", nfHex, "DB"), EConvertError);
 }
+
+TEST(BracketedNumber, AWholeValueInBracketsIsSignedAndOtherBracketsKeepTheirInside) {
+  const struct {
+    const char* Value;
+    const char* Text;
+    bool Negate;
+  } cases[] = {
+      {"(12.50)", "12.50", true},           // the accounting form of -12.50
+      {" ( 12.50 ) ", "12.50", true},
+      {"-(12.50)", "12.50", true},          // the sign before the brackets
+      {"- (12.50)", "12.50", true},
+      {"+(12.50)", "12.50", false},
+      {"(-12.50)", "-12.50", false},        // the sign inside is the number's own
+      {"(+12.50)", "+12.50", false},
+      {"NumberLong(42)", "42", false},      // not a whole value in brackets: the inside, sign unchanged
+      {"NumberLong(-42)", "-42", false},
+      {"12 (approx)", "approx", false},
+      {"(12) (13)", "12", false},
+      {"((12))", "(12", false},
+      {"(12", "12", false},
+      {"12.50", "12.50", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    const TBracketedNumber number = ReadBracketedNumber(c.Value);
+    EXPECT_EQ(number.Text, c.Text);
+    EXPECT_EQ(number.Negate, c.Negate);
+  }
+  for (const char* twice : {"-(-12.50)", "+(-1)", "-(+1)"}) EXPECT_THROW(ReadBracketedNumber(twice), EConvertError) << twice;
+}
+
+TEST(BracketedNumber, NegationNeverTurnsANumberPositive) {
+  EXPECT_EQ(NegateNumberText("12.5"), "-12.5");
+  EXPECT_EQ(NegateNumberText("+5"), "-5");
+  // "(12,5-)" converts to -12.5 inside brackets that make it negative: refused, not made positive.
+  EXPECT_THROW(NegateNumberText("-12.5"), EConvertError);
+}

@@ -97,8 +97,8 @@ TEST_P(DBWriterTest, ValuesOfEveryKindAreConvertedAndReadBack) {
   ASSERT_EQ(rows.size(), 5);
   EXPECT_EQ(rows[0], "1|9007199254740993|" + Either("1234.56", "1234.56") + "|0.125|True|2020-01-31 10:11:12|Bob's "
                      "\"note\"|abc");
-  EXPECT_EQ(rows[1], "2|42|" + Either("-12.5", "-12.50") + "|2.5|False|<null>|NULL|<null>");
-  EXPECT_EQ(rows[2], "3|<null>|" + Either("7.25", "7.25") + "|<null>|True|<null>|" + longText + "|-");
+  EXPECT_EQ(rows[1], "2|-42|" + Either("-12.5", "-12.50") + "|2.5|False|<null>|NULL|<null>");
+  EXPECT_EQ(rows[2], "3|<null>|" + Either("-7.25", "-7.25") + "|<null>|True|<null>|" + longText + "|-");
   EXPECT_EQ(rows[3], "4|<null>|<null>|3|False|2020-01-31 10:11:12.123||<null>");
   EXPECT_EQ(rows[4], "5|12345678901|" + Either("1", "1.00") + "|1|<null>|<null>|<null>|N/A");
 }

@@ -148,7 +148,10 @@ TEST_F(SqlCreatorTest, FillValuePutsLiteralsOfEachColumnKind) {
       {3, "N/A", ",null,convert(nvarchar(MAX)"},
       {3, "31/01/2020", ",convert(datetime,'2020-01-31'),"},
       {3, "2020-01-31 10:11:12", ",convert(datetime,'2020-01-31 10:11:12'),"},
-      {5, "(12.50)", ",convert(decimal(10,2),12.50),"},
+      {5, "(12.50)", ",convert(decimal(10,2),-12.50),"},  // the accounting form of a negative number
+      {5, "-(12.50)", ",convert(decimal(10,2),-12.50),"},
+      {5, "(-12.50)", ",convert(decimal(10,2),-12.50),"},
+      {0, "NumberLong(42)", "values (convert(int,42),"},
       {5, "n/a", ",convert(decimal(10,2),null),"},
       {5, "0", ",convert(decimal(10,2),null),"},
       {6, "0", ",convert(bit,0))"},
@@ -161,6 +164,8 @@ TEST_F(SqlCreatorTest, FillValuePutsLiteralsOfEachColumnKind) {
     table->DateFormats.SetValue("created", QString(c.Value) == "31/01/2020" ? "dd/mm/yyyy" : "");
     EXPECT_TRUE(fill(c.Index, c.Value).contains(c.Part)) << fill(c.Index, c.Value).toStdString();
   }
+  // Signed twice: neither reading is safe.
+  EXPECT_THROW(fill(5, "-(-12.50)"), EConvertError);
 }
 
 TEST_F(SqlCreatorTest, FillValueNeverLetsAValueChangeTheStatement) {
