@@ -131,8 +131,9 @@ void TConvertSessionExecutor::Convert() {
   }
   if (FBatchOutputer) FBatchOutputer->ShowTotalRecords(FTotalRecords);
   FAfterRunFailures = FSession->SourceSet().AfterRun(FSucceeded);
+  // At error level in the run's log (the command line's) and in the error log of a window run.
   for (const QString& failure : std::as_const(FAfterRunFailures)) {
-    if (FOutputer) FOutputer->Output(failure);
+    TLog::GetLogger(QStringLiteral("cmdline")).Error(failure);
     TLog::GetLogger().Error(failure);
   }
 }
