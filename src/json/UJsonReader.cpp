@@ -321,26 +321,27 @@ void TJsonReader::GotoIndex(int recordNo) {
   FRowIndex = recordNo - 1;
   if (IsRootLevel()) {
     FRecordReader->MoveTo(FRowIndex);
-    if (FRecordReader->IsLineBased()) {
-      EndRowsIfRecordsEnded();
-      ParseCurrentRecord();
-    }
+    TakeRecord();
   }
-  if (FRowIndex < FRowCount)
-    ReadRowValues();
-  else
-    ClearRowValues();
+  ReadRow();
 }
 
 void TJsonReader::Next() {
   ++FRowIndex;
   if (IsRootLevel() && FRecordReader->HasNext()) {
     FRecordReader->Next();
-    if (FRecordReader->IsLineBased()) {
-      EndRowsIfRecordsEnded();
-      ParseCurrentRecord();
-    }
+    TakeRecord();
   }
+  ReadRow();
+}
+
+void TJsonReader::TakeRecord() {
+  if (!FRecordReader->IsLineBased()) return;
+  EndRowsIfRecordsEnded();
+  ParseCurrentRecord();
+}
+
+void TJsonReader::ReadRow() {
   if (FRowIndex < FRowCount)
     ReadRowValues();
   else

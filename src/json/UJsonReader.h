@@ -82,6 +82,10 @@ class TJsonReader : public TFileReader {
   const TdwsJSONValue* RowNode() const;
   // Past the end of a line layout's records: the rows end here.
   void EndRowsIfRecordsEnded();
+  // The record the record reader moved to becomes the current one (line layouts).
+  void TakeRecord();
+  // The current row's values, or none past the last row.
+  void ReadRow();
   void PrepareRowTable();
   void ReadRowValues();
   // The name being built is FNameBuffer's first prefixLength characters.
