@@ -16,11 +16,13 @@
 
 #include "access/UConnection.h"
 #include "access/UUniDataSet.h"
+#include "platform/UTimestamp.h"
 
 // One parameter: its name (empty for "?"), its type and value. The type decides how the value is
 // bound: ftString/ftFixedChar as text, ftWideString/ftFixedWideChar as wide text, ftMemo and
 // ftWideMemo as long text, integer types as 64-bit integers, ftFloat/ftCurrency/ftBCD as doubles,
-// ftBoolean as a bit, date/time types as timestamps, ftBlob/ftBytes/ftVarBytes as binary data.
+// ftBoolean as a bit, date/time types as timestamps (one with an offset as its ISO text, see
+// SetAsTimestamp), ftBlob/ftBytes/ftVarBytes as binary data.
 class TParam {
  public:
   explicit TParam(QString name = QString()) : FName(std::move(name)) {}
@@ -38,6 +40,11 @@ class TParam {
   void SetAsFloat(double value) { Set(ftFloat, value); }
   void SetAsBoolean(bool value) { Set(ftBoolean, value); }
   void SetAsDateTime(const QDateTime& value) { Set(ftDateTime, value); }
+  // To the microsecond. A timestamp with an offset goes as its ISO text
+  // ("2020-01-31 10:11:12.123456+01:00"): ODBC's timestamp has no place for an offset, and the
+  // server reads the text in the type of its column or cast, keeping the moment for a type with
+  // offset (PostgreSQL's timestamptz) and the wall-clock time for one without.
+  void SetAsTimestamp(const TTimestamp& value) { Set(ftDateTime, QVariant::fromValue(value)); }
   void SetAsBlob(const QByteArray& value) { Set(ftBlob, value); }
   // NULL of the given type (the type tells the server what kind of NULL it is).
   void Clear(TFieldType type = ftString) { Set(type, QVariant()); }
