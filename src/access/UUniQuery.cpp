@@ -47,19 +47,30 @@ TBinding Encode(const TParam& param, bool utf8, QByteArray* buffer) {
     return {SQL_C_BIT, SQL_BIT, 1, 0};
   }
   if (IsDateTimeFieldType(type)) {
-    const QDateTime time = value.toDateTime();
+    const TTimestamp time = value.metaType() == QMetaType::fromType<TTimestamp>()
+                                ? value.value<TTimestamp>()
+                                : TTimestamp::FromDateTime(value.toDateTime());
+    if (time.HasOffset()) {
+      // ODBC's timestamp struct has no place for an offset, and psqlODBC turns a text bound as
+      // SQL_TYPE_TIMESTAMP into a timestamp itself, dropping the offset (and misreading "T...Z").
+      // Bound as varchar the text reaches the server, whose cast to the column's type reads it.
+      const QString text = time.IsoText();
+      *buffer = QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+      return {SQL_C_WCHAR, SQL_WVARCHAR, static_cast<SQLULEN>(text.size()), 0};
+    }
     SQL_TIMESTAMP_STRUCT stamp{};
-    stamp.year = static_cast<SQLSMALLINT>(time.date().year());
-    stamp.month = static_cast<SQLUSMALLINT>(time.date().month());
-    stamp.day = static_cast<SQLUSMALLINT>(time.date().day());
-    stamp.hour = static_cast<SQLUSMALLINT>(time.time().hour());
-    stamp.minute = static_cast<SQLUSMALLINT>(time.time().minute());
-    stamp.second = static_cast<SQLUSMALLINT>(time.time().second());
-    stamp.fraction = static_cast<SQLUINTEGER>(time.time().msec()) * 1000000u;
+    stamp.year = static_cast<SQLSMALLINT>(time.Date().year());
+    stamp.month = static_cast<SQLUSMALLINT>(time.Date().month());
+    stamp.day = static_cast<SQLUSMALLINT>(time.Date().day());
+    stamp.hour = static_cast<SQLUSMALLINT>(time.Time().hour());
+    stamp.minute = static_cast<SQLUSMALLINT>(time.Time().minute());
+    stamp.second = static_cast<SQLUSMALLINT>(time.Time().second());
+    stamp.fraction = static_cast<SQLUINTEGER>(time.Microsecond()) * 1000u;
     *buffer = QByteArray(reinterpret_cast<const char*>(&stamp), sizeof(stamp));
-    // 23 characters and 3 fractional digits: "yyyy-mm-dd hh:mm:ss.fff", the precision of
-    // SQL Server's datetime.
-    return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3};
+    // "yyyy-mm-dd hh:mm:ss.fff" (23 characters, 3 digits, the precision of SQL Server's datetime,
+    // which refuses more) unless the fraction needs microseconds: 26 characters and 6 digits.
+    if (time.Microsecond() % 1000 == 0) return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 23, 3};
+    return {SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, 26, 6};
   }
   if (IsBinaryLobFieldType(type) || type == ftBytes) {
     *buffer = value.toByteArray();

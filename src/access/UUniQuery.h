@@ -16,14 +16,16 @@
 
 #include "access/UConnection.h"
 #include "access/UUniDataSet.h"
+#include "platform/UTimestamp.h"
 
 // One parameter: its name (empty for "?"), its type and value. The type decides how the value is
 // bound: ftString/ftFixedChar as text, ftWideString/ftFixedWideChar as wide text, ftMemo and
 // ftWideMemo as long text, integer types as 64-bit integers, ftFloat/ftCurrency/ftBCD as doubles,
-// ftBoolean as a bit, date/time types as timestamps, ftBlob/ftBytes/ftVarBytes as binary data.
-// Texts are bound with their length, NUL characters included, in UTF-16; for a driver that takes
-// UTF-8 (TUniProvider::UsesUtf8Calls) in UTF-8, and a text holding an unpaired surrogate, which
-// has no UTF-8 form, then fails the statement's execution.
+// ftBoolean as a bit, date/time types as timestamps (one with an offset as its ISO text, see
+// SetAsTimestamp), ftBlob/ftBytes/ftVarBytes as binary data. Texts are bound with their length,
+// NUL characters included, in UTF-16; for a driver that takes UTF-8 (TUniProvider::UsesUtf8Calls)
+// in UTF-8, and a text holding an unpaired surrogate, which has no UTF-8 form, then fails the
+// statement's execution.
 class TParam {
  public:
   explicit TParam(QString name = QString()) : FName(std::move(name)) {}
@@ -41,6 +43,11 @@ class TParam {
   void SetAsFloat(double value) { Set(ftFloat, value); }
   void SetAsBoolean(bool value) { Set(ftBoolean, value); }
   void SetAsDateTime(const QDateTime& value) { Set(ftDateTime, value); }
+  // To the microsecond. A timestamp with an offset goes as its ISO text
+  // ("2020-01-31 10:11:12.123456+01:00"): ODBC's timestamp has no place for an offset, and the
+  // server reads the text in the type of its column or cast, keeping the moment for a type with
+  // offset (PostgreSQL's timestamptz) and the wall-clock time for one without.
+  void SetAsTimestamp(const TTimestamp& value) { Set(ftDateTime, QVariant::fromValue(value)); }
   void SetAsBlob(const QByteArray& value) { Set(ftBlob, value); }
   // NULL of the given type (the type tells the server what kind of NULL it is).
   void Clear(TFieldType type = ftString) { Set(type, QVariant()); }

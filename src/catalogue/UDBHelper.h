@@ -37,6 +37,10 @@ class TDBHelper : public TObject {
   virtual QString GetDateParamSql(const QString& paramName, const QString& typeText) const;
   // The same for large-object columns.
   virtual QString GetDateParamSql2(const QString& paramName, const QString& typeText) const;
+  // A column of the type typeText keeps a time-zone offset (or the moment it names), so a date
+  // that names an offset is sent with it; other columns take the wall-clock time as written.
+  // The base: none does.
+  virtual bool KeepsTimeZoneOffset(const QString&) const { return false; }
   // The keyword for "now" in statements; empty when there is none.
   virtual QString GetCurrentDateKeyword() const { return QString(); }
   // Whether dates are written through a text-to-date function (else they are parameters).

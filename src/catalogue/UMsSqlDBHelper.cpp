@@ -24,6 +24,10 @@ QString TMsSqlDBHelper::GetDateParamSql(const QString& paramName, const QString&
   return QStringLiteral("convert(") + typeText + QStringLiteral(",:") + paramName + u')';
 }
 
+bool TMsSqlDBHelper::KeepsTimeZoneOffset(const QString& typeText) const {
+  return typeText.trimmed().startsWith(QStringLiteral("datetimeoffset"), Qt::CaseInsensitive);
+}
+
 QString TMsSqlDBHelper::LimitRows(const QString& sql, int count) const {
   const qsizetype select = sql.indexOf(QStringLiteral("select"));
   const QString rest = select < 0 ? QString() : sql.mid(select + 6);

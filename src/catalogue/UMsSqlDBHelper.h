@@ -19,6 +19,8 @@ class TMsSqlDBHelper : public TDBHelper {
                          const QStringList& fieldNames, const QString& keyField) const override;
   // "convert(" + type text + ",:" + param name + ")".
   QString GetDateParamSql(const QString& paramName, const QString& typeText) const override;
+  // datetimeoffset, with or without a precision.
+  bool KeepsTimeZoneOffset(const QString& typeText) const override;
   bool UsesStringToDateFunction() const override { return false; }
   QString GetTestSql() const override { return QStringLiteral("select getdate()"); }
   // "select top " + count + everything after the first "select" (letter case matters: a

@@ -17,6 +17,13 @@ class TPostgresDBHelper : public TDBHelper {
     if (typeText.trimmed().isEmpty()) return u':' + paramName;
     return QStringLiteral("cast(:") + paramName + QStringLiteral(" as ") + typeText + u')';
   }
+  // timestamptz and timetz (as the dictionary shortens them, with or without a precision) and
+  // their long names "... with time zone".
+  bool KeepsTimeZoneOffset(const QString& typeText) const override {
+    const QString type = typeText.trimmed().toLower();
+    return type.startsWith(QStringLiteral("timestamptz")) || type.startsWith(QStringLiteral("timetz")) ||
+           type.endsWith(QStringLiteral("with time zone"));
+  }
   bool UsesStringToDateFunction() const override { return false; }
   QString GetTestSql() const override { return QStringLiteral("select 1"); }
   // The statement + " limit " + count.

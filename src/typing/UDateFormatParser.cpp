@@ -44,7 +44,7 @@ QString ReplaceFirst(const QString& text, const QString& from, const QString& to
   return QString(text).replace(at, from.size(), to);
 }
 
-QDateTime DefaultDateTime() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC); }
+TTimestamp DefaultTimestamp() { return TTimestamp(QDate(1900, 1, 1), QTime(0, 0)); }
 
 bool IsExcelFormat(const QString& format) {
   return format.compare(TDateFormatDetector::ExcelDateTime, Qt::CaseInsensitive) == 0 ||
@@ -100,11 +100,18 @@ int ReadInt(QStringView text, int fallback) {
   return ok ? number : fallback;
 }
 
-// Fractions count by place value: ".5" is 500 ms and ".123456" 123 ms (digits past the third are
-// dropped), so microsecond and 100-nanosecond timestamps load instead of failing.
-int Milliseconds(QStringView digits) {
-  const QString three = digits.left(3).toString().leftJustified(3, u'0');
-  return ReadInt(three, 0);
+// Fractions count by place value: ".5" is 500000 microseconds. Digits past the sixth are rounded
+// half up, as PostgreSQL and SQL Server round what they read, so a value loads alike whoever reads
+// it; ".9999995" rounds up to the next second, which *carry says.
+int Microseconds(QStringView digits, bool* carry) {
+  int micro = 0;
+  for (qsizetype i = 0; i < TTimestamp::FractionDigits; ++i) {
+    const QChar digit = i < digits.size() ? digits.at(i) : QChar(u'0');
+    micro = micro * 10 + (digit.isDigit() ? digit.digitValue() : 0);
+  }
+  if (digits.size() > TTimestamp::FractionDigits && digits.at(TTimestamp::FractionDigits) >= u'5') ++micro;
+  *carry = micro == 1000000;
+  return *carry ? 0 : micro;
 }
 
 bool IsDigitsGroup(const QString& group) {
@@ -243,6 +250,7 @@ void TDateFormatParser::BuildGroupParts() {
       {QStringLiteral("DAY_2_REG"), TDatePart::Day},        {QStringLiteral("HOUR_REG"), TDatePart::Hour},
       {QStringLiteral("MINUTE_REG"), TDatePart::Minute},    {QStringLiteral("SECOND_REG"), TDatePart::Second}};
   FGroupParts.clear();
+  FUtcEntries.clear();
   for (const TDateFormatEntry& entry : TDateFormatDetector::Entries()) {
     std::vector<TDatePart> roles;
     for (const QString& group : PatternGroups(entry.Pattern)) {
@@ -255,9 +263,15 @@ void TDateFormatParser::BuildGroupParts() {
       // also the two-digit-year token and would overwrite the year (…10:00:00.45 in 2045), and
       // "(\d)" is no token at all and would lose the tenths.
       if (!roles.empty() && roles.back() == TDatePart::Second && IsDigitsGroup(group)) role = TDatePart::Fraction;
+      // A second hour and minute belong to the time-zone offset ("... 10:11:12 +01:00").
+      const auto seen = [&roles](TDatePart part) { return std::find(roles.begin(), roles.end(), part) != roles.end(); };
+      if (role == TDatePart::Hour && seen(TDatePart::Hour)) role = TDatePart::OffsetHour;
+      if (role == TDatePart::Minute && seen(TDatePart::Minute))
+        role = seen(TDatePart::OffsetHour) ? TDatePart::OffsetMinute : TDatePart::Ignored;
       roles.push_back(role);
     }
     FGroupParts.push_back(std::move(roles));
+    FUtcEntries.push_back(entry.Pattern.endsWith(QStringLiteral("Z$")) || entry.Pattern.contains(QStringLiteral("(UTC)")));
   }
 }
 
@@ -350,7 +364,24 @@ QString TDateFormatParser::ConvertValue(const QString& value, const QString& for
   return FValue;
 }
 
+QString TDateFormatParser::ConvertValueWithOffset(const QString& value, const QString& format) {
+  if (!value.isEmpty()) {
+    try {
+      const TTimestamp moment = ParseTimestamp(value, format);
+      // "T": the ISO 8601 form that SQL Server reads alike whatever its language and date order.
+      if (moment.HasOffset()) return moment.IsoText(u'T');
+    } catch (const EConvertError&) {
+      // Passed on as ConvertValue has it: the database then says what is wrong with the value.
+    }
+  }
+  return ConvertValue(value, format);
+}
+
 QDateTime TDateFormatParser::ParseDate(const QString& value, const QString& format) const {
+  return ParseTimestamp(value, format).DateTime();
+}
+
+TTimestamp TDateFormatParser::ParseTimestamp(const QString& value, const QString& format) const {
   // Formats arrive normalised from the destination settings ("yyyy-mm-dd hh:mi:ss.nnn"); looked
   // up as given, every SQL Server date-time with a time part would load as 1900-01-01.
   const QString resolved = ResolveFormat(value, format);
@@ -358,32 +389,33 @@ QDateTime TDateFormatParser::ParseDate(const QString& value, const QString& form
     // The table pattern of ISODate has no groups; the date is the quoted text inside.
     const QString inner = IsoDateText(value);
     const QString innerFormat = DetectFormat(inner);
-    if (inner == value || innerFormat.compare(resolved, Qt::CaseInsensitive) == 0) return DefaultDateTime();
-    return ParseDate(inner, innerFormat);
+    if (inner == value || innerFormat.compare(resolved, Qt::CaseInsensitive) == 0) return DefaultTimestamp();
+    return ParseTimestamp(inner, innerFormat);
   }
   if (IsExcelFormat(resolved)) {
     bool readable = false;
     bool hasFraction = false;
     const double serial = ExcelSerial(value, &readable, &hasFraction);
-    if (!readable) return DefaultDateTime();
+    if (!readable) return DefaultTimestamp();
     CheckSerial(value, serial);
-    return DateTimeOfSerial(serial);
+    return TTimestamp::FromDateTime(DateTimeOfSerial(serial));
   }
   const int index = TDateFormatDetector::IndexOfFormat(resolved);
-  return index < 0 ? DefaultDateTime() : ParseTableFormat(value, index);
+  return index < 0 ? DefaultTimestamp() : ParseTableFormat(value, index);
 }
 
-QDateTime TDateFormatParser::ParseTableFormat(const QString& value, int index) const {
+TTimestamp TDateFormatParser::ParseTableFormat(const QString& value, int index) const {
   // The value as given first; then as detection saw it (trimmed, upper case, unquoted), so that a
   // value detected as 2020-01-31t10:11:12z or "2020-01-31" does not load as 1900-01-01.
   QString subject = value;
   QList<QStringView> groups;
   if (!TDateFormatDetector::MatchEntry(index, subject, &groups)) {
     subject = TDateFormatDetector::PrepareValue(value);
-    if (!TDateFormatDetector::MatchEntry(index, subject, &groups)) return DefaultDateTime();
+    if (!TDateFormatDetector::MatchEntry(index, subject, &groups)) return DefaultTimestamp();
   }
-  int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, msec = 0, century = -1;
-  bool hourTaken = false, minuteTaken = false;
+  int year = 1900, month = 1, day = 1, hour = 0, minute = 0, second = 0, micro = 0, century = -1;
+  int offsetHours = 0, offsetMinutes = 0;
+  bool carry = false, hasOffset = FUtcEntries[size_t(index)], negative = false;
   const std::vector<TDatePart>& roles = FGroupParts[size_t(index)];
   for (qsizetype k = 0; k < groups.size() && size_t(k) < roles.size(); ++k) {
     const QStringView text = groups.at(k).trimmed();
@@ -404,17 +436,19 @@ QDateTime TDateFormatParser::ParseTableFormat(const QString& value, int index) c
                                   .arg(value, text.toString()));
         break;
       case TDatePart::Day: day = ReadInt(text, day); break;
-      case TDatePart::Hour:
-        // Only the first hour and minute: later ones belong to a time-zone offset.
-        if (!hourTaken) hour = ReadInt(text, hour);
-        hourTaken = true;
-        break;
-      case TDatePart::Minute:
-        if (!minuteTaken) minute = ReadInt(text, minute);
-        minuteTaken = true;
-        break;
+      case TDatePart::Hour: hour = ReadInt(text, hour); break;
+      case TDatePart::Minute: minute = ReadInt(text, minute); break;
       case TDatePart::Second: second = ReadInt(text, second); break;
-      case TDatePart::Fraction: msec = Milliseconds(text); break;
+      case TDatePart::Fraction: micro = Microseconds(text, &carry); break;
+      case TDatePart::OffsetHour: {
+        // The sign stands before the group, outside it; an offset written without one is east.
+        const qsizetype at = groups.at(k).data() - subject.constData();
+        negative = at > 0 && subject.at(at - 1) == u'-';
+        offsetHours = ReadInt(text, 0);
+        hasOffset = true;
+        break;
+      }
+      case TDatePart::OffsetMinute: offsetMinutes = ReadInt(text, 0); break;
       case TDatePart::Ignored: break;
     }
   }
@@ -426,8 +460,11 @@ QDateTime TDateFormatParser::ParseTableFormat(const QString& value, int index) c
   else if (marker.contains(QStringLiteral("AM")) && hour == 12)
     hour = 0;
   const QDate date(year, month, day);
-  const QTime time(hour, minute, second, msec);
-  if (year < 1 || year > 9999 || !date.isValid() || !time.isValid())
+  const QTime time(hour, minute, second);
+  QDateTime wallClock(date, time, Qt::UTC);
+  // A fraction rounded up to a whole second moves the wall clock on, across midnight if need be.
+  if (carry) wallClock = wallClock.addSecs(1);
+  if (year < 1 || !date.isValid() || !time.isValid() || wallClock.date().year() > 9999)
     throw EConvertError(QStringLiteral("'%1' is not a valid date and time (year %2, month %3, day %4, time %5:%6:%7.%8)")
                             .arg(value)
                             .arg(year)
@@ -436,6 +473,9 @@ QDateTime TDateFormatParser::ParseTableFormat(const QString& value, int index) c
                             .arg(hour)
                             .arg(minute)
                             .arg(second)
-                            .arg(msec));
-  return QDateTime(date, time, Qt::UTC);
+                            .arg(micro / 1000));
+  const TTimestamp moment(wallClock.date(), wallClock.time(), micro);
+  if (!hasOffset) return moment;
+  const int offset = (offsetHours * 60 + offsetMinutes) * 60;
+  return moment.WithOffset(negative ? -offset : offset);
 }

@@ -18,6 +18,7 @@
 
 #include "platform/UObject.h"
 #include "platform/URegionalSettings.h"
+#include "platform/UTimestamp.h"
 #include "typing/UDateFormatDetector.h"
 
 // The year of a two-digit year: 00-49 are 2000-2049 and 50-99 are 1950-1999, the cutoff SQL Server
@@ -94,13 +95,23 @@ class TDateFormatParser : public TObject {
   void ResetCaches();
 
   // The text to send to the database for a value of the given format (normalised or not, or
-  // "detect per record"). Text it cannot interpret passes through unchanged. Throws EConvertError
-  // naming the value for an Excel serial number outside the date-time range.
+  // "detect per record"), for a column without time-zone offset. Text it cannot interpret passes
+  // through unchanged. Throws EConvertError naming the value for an Excel serial number outside
+  // the date-time range.
   QString ConvertValue(const QString& value, const QString& format);
-  // The date-time of a value of the given format (normalised or not, or "detect per record"); a
-  // naive date-time carried as UTC so that no daylight-saving gap moves it. 1900-01-01 00:00:00
-  // when the value does not match the format. Throws EConvertError naming the value for
-  // impossible parts (month 13, 31 February, hour 24) and for a month name it cannot read.
+  // The same for a column that keeps an offset: a value of the format that names an offset
+  // ("+01:00", "Z", "UTC", ...) becomes ISO 8601 text of its wall-clock time with that offset,
+  // "2020-01-31T10:11:12.123456+01:00", which names the moment to any database; every other value
+  // gets ConvertValue's text. Throws like ConvertValue.
+  QString ConvertValueWithOffset(const QString& value, const QString& format);
+  // The timestamp of a value of the given format (normalised or not, or "detect per record"): its
+  // wall-clock time with the fraction to the microsecond (more digits rounded, as the databases
+  // round them) and the offset the value names, if any. 1900-01-01 00:00:00 when the value does
+  // not match the format. Throws EConvertError naming the value for impossible parts (month 13,
+  // 31 February, hour 24) and for a month name it cannot read.
+  TTimestamp ParseTimestamp(const QString& value, const QString& format) const;
+  // ParseTimestamp's wall-clock time as a naive date-time carried as UTC, so that no
+  // daylight-saving gap moves it, to the millisecond.
   QDateTime ParseDate(const QString& value, const QString& format) const;
 
   // "Auto Detect", then every normalised format name in table order.
@@ -136,11 +147,13 @@ class TDateFormatParser : public TObject {
 
  private:
   // The role of one capture group of a table pattern when a value is parsed.
-  enum class TDatePart : quint8 { Ignored, Year4, Year2, Century, Month, MonthName, Day, Hour, Minute, Second, Fraction };
+  enum class TDatePart : quint8 {
+    Ignored, Year4, Year2, Century, Month, MonthName, Day, Hour, Minute, Second, Fraction, OffsetHour, OffsetMinute
+  };
 
   void BuildGroupParts();
   QString ResolveFormat(const QString& value, const QString& format) const;
-  QDateTime ParseTableFormat(const QString& value, int index) const;
+  TTimestamp ParseTableFormat(const QString& value, int index) const;
 
   std::unique_ptr<TDateFormatDetector> FDetector;
   std::unique_ptr<TDateLocaleTranslator> FTranslator;
@@ -150,4 +163,5 @@ class TDateFormatParser : public TObject {
   QSet<QString> FSpecialFormatKeys;            // lower-case SpecialFormats, for the per-value test
   QStringList FFormatChoices;
   std::vector<std::vector<TDatePart>> FGroupParts;  // per table entry, per capture group
+  std::vector<bool> FUtcEntries;  // per table entry: its values name UTC by a letter ("...Z", "... UTC")
 };

@@ -350,6 +350,11 @@ void TMsSqlDateFormatParser::ApplyCommonSteps() {
     if (FValue.endsWith(QStringLiteral("GMT"))) FValue = TextBefore(FValue, QStringLiteral("GMT"));
     if (FValue.endsWith(QStringLiteral("UTC"))) FValue = TextBefore(FValue, QStringLiteral("UTC"));
   }
+  // "Z" names an offset as well, and this text is for columns without one (datetime, datetime2,
+  // date, smalldatetime): the wall-clock time as written, which no type of them can misread.
+  if ((isoDate || FFormat.endsWith(u'Z')) && FValue.endsWith(u'Z', Qt::CaseInsensitive) && FValue.size() > 1 &&
+      FValue.at(FValue.size() - 2).isDigit())
+    FValue.chop(1);
   // The rewrite has put the weekday first.
   if (FFormat.contains(QStringLiteral("dy"))) FValue = TextAfter(FValue, QStringLiteral(" ")).trimmed();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The date parser of SQL Server: rewrites about forty day-first, two-digit-year and unusual forms
 // into year-month-day order (or into month-day-year, which SQL Server's default us_english
-// language reads), strips weekdays, time zones and ISODate(...) wrappers, and translates local
-// month names and AM/PM designators. Registered as
+// language reads), strips weekdays, time-zone offsets (ConvertValue's text is for columns without
+// one; ConvertValueWithOffset keeps the offset for datetimeoffset) and ISODate(...) wrappers, and
+// translates local month names and AM/PM designators. Registered as
 // "UMsSqlDateFormatParser.TMsSqlDateFormatParser".
 
 #include "typing/UDateFormatParser.h"

@@ -4,10 +4,11 @@
 
 namespace {
 
-// The fixed layouts of the commonest formats, read without the pattern table: Y, M, D, h, m, s
-// and f stand for one digit each, every other character for itself. A value that does not have
-// the layout exactly (or names an impossible date) goes the general way, which reads it or says
-// why not.
+// The fixed layouts of the commonest formats, read without the pattern table: Y, M, D, h, m, s,
+// f (fraction), H and N (hours and minutes of the offset) stand for one digit each, S for the
+// offset's sign, a final "Z" for UTC, every other character for itself. A value that does not
+// have the layout exactly (or names an impossible date) goes the general way, which reads it or
+// says why not; layouts of at most six fraction digits need no rounding, so both ways agree.
 struct TLayout {
   const char* Format;
   const char* Layout;
@@ -20,6 +21,11 @@ const TLayout Layouts[] = {
     {"yyyy-mm-ddThh24:mi:ssZ", "YYYY-MM-DDThh:mm:ssZ"},
     {"yyyy-mm-ddThh24:mi:ss.fff", "YYYY-MM-DDThh:mm:ss.fff"},
     {"yyyy-mm-ddThh24:mi:ss.fffZ", "YYYY-MM-DDThh:mm:ss.fffZ"},
+    {"yyyy-mm-dd hh24:mi:ss.ffffff", "YYYY-MM-DD hh:mm:ss.ffffff"},
+    {"yyyy-mm-ddThh24:mi:ss.ffffff", "YYYY-MM-DDThh:mm:ss.ffffff"},
+    {"yyyy-mm-ddThh24:mi:ss.ffffffZ", "YYYY-MM-DDThh:mm:ss.ffffffZ"},
+    {"yyyy-mm-ddThh24:mi:ssTZR", "YYYY-MM-DDThh:mm:ssSHH:NN"},
+    {"yyyy-mm-ddThh24:mi:ss.fffTZR", "YYYY-MM-DDThh:mm:ss.fffSHH:NN"},
     {"yyyy/mm/dd", "YYYY/MM/DD"},
     {"yyyymmdd", "YYYYMMDD"},
     {"dd/mm/yyyy", "DD/MM/YYYY"},
@@ -34,9 +40,11 @@ QString LayoutOf(const QString& format) {
   return QString();
 }
 
-bool ReadLayout(const QString& value, const QString& layout, QDateTime* moment) {
+bool ReadLayout(const QString& value, const QString& layout, TTimestamp* moment) {
   if (layout.isEmpty() || value.size() != layout.size()) return false;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, fraction = 0, fractionDigits = 0;
+  int offsetHours = 0, offsetMinutes = 0;
+  bool negative = false;
   for (qsizetype i = 0; i < layout.size(); ++i) {
     const char16_t pattern = layout.at(i).unicode();
     const char16_t ch = value.at(i).unicode();
@@ -48,7 +56,16 @@ bool ReadLayout(const QString& value, const QString& layout, QDateTime* moment) 
       case u'h': part = &hour; break;
       case u'm': part = &minute; break;
       case u's': part = &second; break;
-      case u'f': part = &msec; break;
+      case u'f':
+        part = &fraction;
+        ++fractionDigits;
+        break;
+      case u'H': part = &offsetHours; break;
+      case u'N': part = &offsetMinutes; break;
+      case u'S':
+        if (ch != u'+' && ch != u'-') return false;
+        negative = ch == u'-';
+        continue;
       default:
         if (ch != pattern) return false;
         continue;
@@ -57,9 +74,14 @@ bool ReadLayout(const QString& value, const QString& layout, QDateTime* moment) 
     *part = *part * 10 + (ch - u'0');
   }
   const QDate date(year, month, day);
-  const QTime time(hour, minute, second, msec);
-  if (year < 1 || !date.isValid() || !time.isValid()) return false;
-  *moment = QDateTime(date, time, Qt::UTC);
+  const QTime time(hour, minute, second);
+  // The general way reads offsets of up to 24 hours; these layouts leave odd ones to it.
+  if (year < 1 || !date.isValid() || !time.isValid() || offsetHours > 23 || offsetMinutes > 59) return false;
+  for (int digits = fractionDigits; digits < TTimestamp::FractionDigits; ++digits) fraction *= 10;
+  *moment = TTimestamp(date, time, fraction);
+  const int offset = (offsetHours * 60 + offsetMinutes) * 60;
+  if (layout.contains(u'S')) *moment = moment->WithOffset(negative ? -offset : offset);
+  if (layout.endsWith(u'Z')) *moment = moment->WithOffset(0);
   return true;
 }
 
@@ -73,12 +95,12 @@ void TIsoDateFormatParser::RegisterSpecialFormats() {
 }
 
 void TIsoDateFormatParser::RewriteSpecialFormat() {
-  FValue = IsoText(ToDateTime(FValue, FFormat));
+  FValue = ToTimestamp(FValue, FFormat).WithoutOffset().IsoText();
   FRewritten = true;
 }
 
 void TIsoDateFormatParser::ApplyCommonSteps() {
-  if (!FRewritten) FValue = IsoText(ToDateTime(FValue, DetectPerRecord));
+  if (!FRewritten) FValue = ToTimestamp(FValue, DetectPerRecord).WithoutOffset().IsoText();
   FRewritten = false;
 }
 
@@ -90,40 +112,6 @@ const TIsoDateFormatParser::TResolvedFormat& TIsoDateFormatParser::Resolve(const
   const QString resolved = UnnormalizedFormat(format);
   FResolved.push_back({format, resolved, LayoutOf(resolved)});
   return FResolved.back();
-}
-
-QString TIsoDateFormatParser::IsoText(const QDateTime& moment) {
-  // Written digit by digit: QDateTime::toString parses its format and goes through the locale on
-  // every call, which costs more than reading the value did.
-  const QDate date = moment.date();
-  const QTime time = moment.time();
-  const int msec = time.msec();
-  QString text(msec != 0 ? 23 : 19, Qt::Uninitialized);
-  QChar* out = text.data();
-  const auto put = [&out](int number, int digits) {
-    for (int i = digits - 1; i >= 0; --i) {
-      out[i] = QChar(u'0' + number % 10);
-      number /= 10;
-    }
-    out += digits;
-  };
-  const auto sep = [&out](char16_t ch) { *out++ = QChar(ch); };
-  put(date.year(), 4);
-  sep(u'-');
-  put(date.month(), 2);
-  sep(u'-');
-  put(date.day(), 2);
-  sep(u' ');
-  put(time.hour(), 2);
-  sep(u':');
-  put(time.minute(), 2);
-  sep(u':');
-  put(time.second(), 2);
-  if (msec != 0) {
-    sep(u'.');
-    put(msec, 3);
-  }
-  return text;
 }
 
 bool TIsoDateFormatParser::Fits(const QString& value, const QString& format) const {
@@ -145,7 +133,7 @@ bool TIsoDateFormatParser::Fits(const QString& value, const QString& format) con
          TDateFormatDetector::MatchEntry(index, TDateFormatDetector::PrepareValue(value));
 }
 
-QDateTime TIsoDateFormatParser::ToDateTime(const QString& value, const QString& format) const {
+TTimestamp TIsoDateFormatParser::ToTimestamp(const QString& value, const QString& format) const {
   QString resolved;
   if (format.compare(DetectPerRecord, Qt::CaseInsensitive) == 0) {
     resolved = DetectFormat(value);
@@ -153,15 +141,15 @@ QDateTime TIsoDateFormatParser::ToDateTime(const QString& value, const QString& 
     // A column keeps its format for the whole run: resolved once, not per value.
     const TResolvedFormat& known = Resolve(format);
     resolved = known.Resolved;
-    QDateTime moment;
+    TTimestamp moment;
     if (ReadLayout(value, known.Layout, &moment)) return moment;
   }
   // ParseDate answers 1900-01-01 both for that date and for a value it cannot read, so only that
   // answer needs the second look.
-  static const QDateTime unread(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC);
-  const QDateTime moment = ParseDate(value, resolved);
+  static const TTimestamp unread(QDate(1900, 1, 1), QTime(0, 0));
+  const TTimestamp moment = ParseTimestamp(value, resolved);
   if (moment != unread || Fits(value, resolved)) return moment;
   const QString detected = DetectFormat(value);
-  if (detected.compare(resolved, Qt::CaseInsensitive) != 0 && Fits(value, detected)) return ParseDate(value, detected);
+  if (detected.compare(resolved, Qt::CaseInsensitive) != 0 && Fits(value, detected)) return ParseTimestamp(value, detected);
   throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value));
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Date parsers of the databases that take a date as one fixed form rather than as the text the
-// user had: every value of any detected format becomes the date-time it stands for, and its text
-// is ISO-8601, "yyyy-mm-dd hh:mm:ss", with ".fff" when the time has milliseconds. SQLite keeps
-// that text as it is (and compares and sorts it correctly); PostgreSQL receives the date-time
-// itself as a timestamp parameter, and the text in scripts.
+// user had: every value of any detected format becomes the timestamp it stands for (to the
+// microsecond, with the offset it names), and its text is ISO-8601, "yyyy-mm-dd hh:mm:ss", with
+// ".fff" or ".ffffff" when the time has a fraction (see TTimestamp::IsoText). SQLite keeps that
+// text as it is, without offset (it has no type that keeps one, and the wall-clock time as written
+// compares and sorts correctly); PostgreSQL receives the timestamp itself as a parameter, and the
+// text in scripts.
 //
 // TIsoDateFormatParser is the shared base; TSqliteDateFormatParser is registered as
 // "USqliteDateFormatParser.TSqliteDateFormatParser".
@@ -16,16 +18,16 @@ class TIsoDateFormatParser : public TDateFormatParser {
  public:
   TIsoDateFormatParser();
 
-  // The date-time of a value: read with the format (normalised or not, or "detect per record")
-  // when the value has that form, otherwise with the format detected for the value itself, so
-  // that a column's odd value is neither lost nor stored as 1900-01-01. Throws EConvertError
-  // naming the value when no format reads it, and for impossible parts (31 February).
-  QDateTime ToDateTime(const QString& value, const QString& format) const;
-  // "yyyy-MM-dd HH:mm:ss", with ".zzz" when the milliseconds are not 0.
-  static QString IsoText(const QDateTime& moment);
+  // The timestamp of a value, with the offset it names: read with the format (normalised or not,
+  // or "detect per record") when the value has that form, otherwise with the format detected for
+  // the value itself, so that a column's odd value is neither lost nor stored as 1900-01-01.
+  // Throws EConvertError naming the value when no format reads it, and for impossible parts
+  // (31 February).
+  TTimestamp ToTimestamp(const QString& value, const QString& format) const;
 
  protected:
-  // Every format of the detector is special here: each value is rewritten through ToDateTime.
+  // Every format of the detector is special here: each value is rewritten through ToTimestamp,
+  // to the text of its wall-clock time (ConvertValue's text is for columns without offset).
   void RegisterSpecialFormats() override;
   void RewriteSpecialFormat() override;
   // A value whose format is not one of the detector's ("auto detect", empty): read it with the

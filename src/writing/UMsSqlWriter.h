@@ -1,7 +1,10 @@
 #pragma once
 // The writer of SQL Server tables (registered as "UMsSqlWriter.TMsSqlWriter"). It refuses tables
 // with a timestamp column (SQL Server fills those itself), switches identity insert on around a
-// run that writes into an identity column, and always writes one record per statement.
+// run that writes into an identity column, and always writes one record per statement. Dates go
+// as the SQL Server date parser's text inside convert(type, ...): with the offset the value names
+// for a datetimeoffset column, as the wall-clock time without any offset for every other one
+// (datetime refuses an offset in a text).
 
 #include "writing/UUniDBWriter.h"
 

@@ -239,7 +239,7 @@ void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TPara
     if (TSqlCreator::IsNullValue(text))
       param.Clear(type);
     else if (DatesAsTimestamps)
-      param.SetAsDateTime(FSqlCreator->ParseDateTime(fieldIndex, text));
+      param.SetAsTimestamp(FSqlCreator->ParseDateTime(fieldIndex, text));
     else
       param.SetAsString(FSqlCreator->FormatDateText(fieldIndex, text));
     return;

@@ -5,9 +5,10 @@
 //
 // Values are converted by the column's field type: integers and floats through the statement
 // builder's number parser (so "1.234,5" and "12,5-" read), truth values from words or numbers,
-// dates through the table's date parser, texts as they are; "null", "(null)" and the column's
-// NULLIF value bind NULL. A text the kind's text columns cannot hold exactly (a NUL character in
-// PostgreSQL, an unpaired surrogate in a UTF-8 database) fails the record instead.
+// dates through the table's date parser (to the microsecond, with the offset the value names
+// where the column keeps one), texts as they are; "null", "(null)" and the column's NULLIF value
+// bind NULL. A text the kind's text columns cannot hold exactly (a NUL character in PostgreSQL, an
+// unpaired surrogate in a UTF-8 database) fails the record instead.
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,11 @@
 // - The upsert is "insert ... on conflict (key) do update" when the key column is the primary key
 //   or has a unique index of its own; for other keys every record is an update and, when that
 //   changed no row, an insert.
-// - Dates are bound as timestamps, read by the PostgreSQL date parser from any detected format.
+// - Dates are bound as timestamps to the microsecond, read by the PostgreSQL date parser from any
+//   detected format. A value that names an offset keeps it for a column with offset (timestamptz,
+//   timetz) and so arrives as that moment whatever the session's time zone; a column without
+//   offset gets the wall-clock time as written, as PostgreSQL's own cast gives it. A value without
+//   offset into timestamptz is read in the session's time zone.
 // - PostgreSQL aborts the whole transaction on any error. The ODBC driver runs each statement
 //   under its own savepoint by default, so a failed record undoes only itself; after every
 //   failure the writer still asks the server whether its transaction lives, and writes the

@@ -194,7 +194,11 @@ void TSqlCreator::PrepareFields() {
   BuildFieldGroups();
   FNumberFormats = QList<TNumberFormat>(FFieldNames.size(), nfUndefined);
   FDateFormats.clear();
-  for (const QString& name : std::as_const(FFieldNames)) FDateFormats.append(FTableStruct->DateFormats.Value(name));
+  FKeepsOffset.clear();
+  for (const QString& name : std::as_const(FFieldNames)) {
+    FDateFormats.append(FTableStruct->DateFormats.Value(name));
+    FKeepsOffset.append(IsOffsetField(name));
+  }
   FValueExpressions.clear();
   for (qsizetype i = 0; i < FFieldNames.size(); ++i) {
     const QString& name = FFieldNames.at(i);
@@ -205,11 +209,18 @@ void TSqlCreator::PrepareFields() {
 
 void TSqlCreator::BuildFieldGroups() {
   FDateFields.clear();
+  FOffsetFields.clear();
   FNumericFields.clear();
   FLobFields.clear();
   FHasBinaryLob = false;
+  const auto keepsOffset = [this](const QString& name) {
+    return FTableStruct->FieldTypes.Value(name, ftUnknown) == ftTimeStampOffset ||
+           (FHelper && FHelper->KeepsTimeZoneOffset(FTableStruct->FieldDBTypes.Value(name)));
+  };
   if (FTableStruct->FieldTypes.Count() == 0) {
     FDateFields = FTableStruct->DateFormats.Names();
+    for (const QString& name : std::as_const(FDateFields))
+      if (keepsOffset(name)) FOffsetFields.append(name);
     FNumericFields = FNumericOverride.isEmpty() ? FTableStruct->NumberColumns : FNumericOverride;
     return;
   }
@@ -217,6 +228,7 @@ void TSqlCreator::BuildFieldGroups() {
     const TFieldType type = FTableStruct->FieldTypes.Value(name, ftUnknown);
     if (IsDateTimeFieldType(type)) {
       FDateFields.append(name);
+      if (keepsOffset(name)) FOffsetFields.append(name);
     } else if (IsNumericFieldType(type)) {
       FNumericFields.append(name);
     } else if (IsLobFieldType(type)) {
@@ -326,7 +338,7 @@ QString TSqlCreator::ParseBracketedNumber(int index, const QString& value, const
   return bracketed.Negate ? NegateNumberText(number) : number;
 }
 
-QDateTime TSqlCreator::ParseDateTime(int index, const QString& value) {
+TTimestamp TSqlCreator::ParseDateTime(int index, const QString& value) {
   const QString& name = FFieldNames.at(index);
   TDateFormatParser& parser = *FTableStruct->DateParser();
   QString format = FTableStruct->DateFormats.Value(name);
@@ -335,26 +347,31 @@ QDateTime TSqlCreator::ParseDateTime(int index, const QString& value) {
     FTableStruct->DateFormats.SetValue(name, format);
     if (index < FDateFormats.size()) FDateFormats[index] = format;
   }
-  if (const auto* iso = dynamic_cast<const TIsoDateFormatParser*>(&parser)) return iso->ToDateTime(value, format);
-  return parser.ParseDate(value, format);
+  const auto* iso = dynamic_cast<const TIsoDateFormatParser*>(&parser);
+  const TTimestamp moment = iso ? iso->ToTimestamp(value, format) : parser.ParseTimestamp(value, format);
+  const bool keepOffset = index < FKeepsOffset.size() ? FKeepsOffset.at(index) : IsOffsetField(name);
+  return keepOffset ? moment : moment.WithoutOffset();
 }
 
 QString TSqlCreator::FormatDateText(const QString& fieldName, const QString& value) {
-  return FormatDate(FTableStruct->DateFormats.Value(fieldName), value);
+  return FormatDate(FTableStruct->DateFormats.Value(fieldName), value, IsOffsetField(fieldName));
 }
 
 QString TSqlCreator::FormatDateText(int index, const QString& value) {
   if (index < 0 || index >= FDateFormats.size()) return FormatDateText(FFieldNames.value(index), value);
-  return FormatDate(FDateFormats.at(index), value);
+  return FormatDate(FDateFormats.at(index), value, FKeepsOffset.at(index));
 }
 
-QString TSqlCreator::FormatDate(const QString& format, const QString& value) {
+QString TSqlCreator::FormatDate(const QString& format, const QString& value, bool keepOffset) {
   TDateFormatParser* parser = FTableStruct->DateParser();
   // The ISO parsers turn every value into the text of its moment; asked directly, the value is
   // read once instead of being resolved again by each step of the general conversion.
-  if (const auto* iso = dynamic_cast<const TIsoDateFormatParser*>(parser))
-    return value.isEmpty() ? value : TIsoDateFormatParser::IsoText(iso->ToDateTime(value, format));
-  return parser->ConvertValue(value, format);
+  if (const auto* iso = dynamic_cast<const TIsoDateFormatParser*>(parser)) {
+    if (value.isEmpty()) return value;
+    const TTimestamp moment = iso->ToTimestamp(value, format);
+    return (keepOffset ? moment : moment.WithoutOffset()).IsoText();
+  }
+  return keepOffset ? parser->ConvertValueWithOffset(value, format) : parser->ConvertValue(value, format);
 }
 
 QString TSqlCreator::FillValue(const QString& text, int index, const QString& value) {

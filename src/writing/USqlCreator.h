@@ -20,6 +20,7 @@
 
 #include "app/UFieldTypes.h"
 #include "platform/UObject.h"
+#include "platform/UTimestamp.h"
 #include "typing/UNumberFormatParser.h"
 
 class TDBHelper;
@@ -79,11 +80,14 @@ class TSqlCreator : public TObject {
   // with the sign they give it (ReadBracketedNumber; "(12.50)" gives -12.50). Throws EConvertError
   // for a value signed twice.
   QString ParseBracketedNumber(int index, const QString& value, const QString& target);
-  // The date-time of a value, read with the field's date format (detected from this value and
-  // stored when the field has none). Throws the date parser's errors.
-  QDateTime ParseDateTime(int index, const QString& value);
+  // The timestamp of a value, read with the field's date format (detected from this value and
+  // stored when the field has none), to the microsecond; the offset the value names is kept when
+  // the field's column keeps one (IsOffsetField) and dropped otherwise, leaving the wall-clock
+  // time as written. Throws the date parser's errors.
+  TTimestamp ParseDateTime(int index, const QString& value);
   // The date text the database reads, made by the structure's date parser with the field's
-  // format (empty when the field has none).
+  // format (empty when the field has none): with the offset the value names for a column that
+  // keeps one, the wall-clock time as written for any other.
   QString FormatDateText(const QString& fieldName, const QString& value);
   // The same for the field at index, with the format it had when PrepareFields ran.
   QString FormatDateText(int index, const QString& value);
@@ -108,7 +112,11 @@ class TSqlCreator : public TObject {
   const QStringList& DateFields() const { return FDateFields; }
   const QStringList& NumericFields() const { return FNumericFields; }
   const QStringList& LobFields() const { return FLobFields; }
+  // The date fields whose columns keep a time-zone offset: of the type ftTimeStampOffset, or of a
+  // catalogue type that the helper says keeps one (PostgreSQL's timestamptz).
+  const QStringList& OffsetFields() const { return FOffsetFields; }
   bool IsDateField(const QString& name) const { return FDateFields.contains(name, Qt::CaseInsensitive); }
+  bool IsOffsetField(const QString& name) const { return FOffsetFields.contains(name, Qt::CaseInsensitive); }
   bool IsNumericField(const QString& name) const { return FNumericFields.contains(name, Qt::CaseInsensitive); }
   // The field's type from the structure; ftUnknown when the structure has none.
   TFieldType FieldType(const QString& name) const;
@@ -131,7 +139,7 @@ class TSqlCreator : public TObject {
 
  private:
   void BuildFieldGroups();
-  QString FormatDate(const QString& format, const QString& value);
+  QString FormatDate(const QString& format, const QString& value, bool keepOffset);
   // Throws Exception naming the key when it is not among the destination fields.
   int RequireKeyIndex() const;
 
@@ -141,12 +149,14 @@ class TSqlCreator : public TObject {
   QStringList FFieldNames;
   QStringList FParamNames;
   QStringList FDateFields;
+  QStringList FOffsetFields;
   QStringList FNumericFields;
   QStringList FLobFields;
   bool FHasBinaryLob = false;
   QStringList FValueExpressions;
   QList<TNumberFormat> FNumberFormats;  // per field; nfUndefined until its first value
   QStringList FDateFormats;             // per field: its date format (empty when none)
+  QList<bool> FKeepsOffset;             // per field: IsOffsetField
   QStringList FNumericOverride;
 };
 

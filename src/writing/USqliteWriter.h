@@ -3,7 +3,9 @@
 // TRUNCATE, so "Replace" deletes the rows; its upsert is "insert ... on conflict (key) do update",
 // which SQLite accepts only when the key column is the primary key or has a unique index of its
 // own; for other keys every record is an update and, when that changed no row, an insert. Dates
-// reach the table as ISO-8601 text from the SQLite date parser; statements are prepared once even
+// reach the table as ISO-8601 text from the SQLite date parser: the wall-clock time as written, to
+// the microsecond, without the offset a value may name (SQLite has no type that keeps one, and
+// texts of one form sort and compare as the times they name); statements are prepared once even
 // with large text columns.
 
 #include "writing/UUniDBWriter.h"

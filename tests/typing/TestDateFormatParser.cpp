@@ -47,10 +47,8 @@ TEST(DateFormatParser, ParsesValuesOfEveryKindOfFormat) {
       {"31/01/20", "dd/mm/yy", "2020-01-31 00:00:00.000"},
       {"Jan 5 2020 10:11AM", "mon dd yyyy hh:miAM", "2020-01-05 10:11:00.000"},
       {"05 Jan 2020", "dd mon yyyy", "2020-01-05 00:00:00.000"},
+      // The wall clock of a value with an offset (the offset itself: ParseTimestamp).
       {"Sun, 05 Jan 2020 10:11:12 +0100", "dy, dd mon yyyy hh24:mi:ss TZR", "2020-01-05 10:11:12.000"},
-      {"Sun Jan 05 10:11:12 +0100 2020", "dy mon dd hh24:mi:ss TZR yyyy", "2020-01-05 10:11:12.000"},
-      {"05/Jan/2020:10:11:12 +0100", "dd/mon/yyyy:hh24:mi:ss TZR", "2020-01-05 10:11:12.000"},
-      {"2020-01-31 10:11:12.1234567 +01:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-31 10:11:12.123"},
       {"20200131101112", "yyyymmddhh24miss", "2020-01-31 10:11:12.000"},
       {"10:11:12", "hh24:mi:ss", "1900-01-01 10:11:12.000"},
       {"202001", "yyyymm", "2020-01-01 00:00:00.000"},
@@ -85,9 +83,6 @@ TEST(DateFormatParser, MendedResults) {
       // Fractions count by place value; the digits after the seconds are never a year.
       {"2020-01-31 10:00:00.5", "yyyy-mm-dd hh24:mi:ss.f", "2020-01-31 10:00:00.500"},
       {"2020-01-31 10:00:00.45", "yyyy-mm-dd hh24:mi:ss.ff", "2020-01-31 10:00:00.450"},
-      {"2020-01-31 10:00:00.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", "2020-01-31 10:00:00.123"},
-      {"2020-01-31 10:00:00.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2020-01-31 10:00:00.123"},
-      {"2020-01-31T10:11:12.999999Z", "yyyy-mm-ddThh24:mi:ss.ffffffZ", "2020-01-31 10:11:12.999"},
       // Normalised formats (as the destination settings store them) and detection per record.
       {"2020-01-31 10:11:12.123", "yyyy-mm-dd hh:mi:ss.nnn", "2020-01-31 10:11:12.123"},
       {"2020-01-31 10:11:12", "yyyy-mm-dd hh:mi:ss", "2020-01-31 10:11:12.000"},
@@ -97,11 +92,52 @@ TEST(DateFormatParser, MendedResults) {
       {"\"2020-01-31\"", "yyyy-mm-dd", "2020-01-31 00:00:00.000"},
       // ISODate and Excel serial numbers have no groups to read.
       {"ISODate(\"2020-01-31T10:11:12.123Z\")", "ISODate", "2020-01-31 10:11:12.123"},
-      {"ISODate(\"2020-01-31T10:11:12+01:00\")", "ISODate", "2020-01-31 10:11:12.000"},
       {"44000.5", "Excel DateTime", "2020-06-18 12:00:00.000"},
       {"44000", "Excel Date", "2020-06-18 00:00:00.000"},
   };
   CheckParse(TMsSqlDateFormatParser(), cases, std::size(cases));
+}
+
+// Every row lost its offset, or every digit past the third, before it was mended.
+TEST(DateFormatParser, TimestampsKeepMicrosecondsAndTheOffsetTheValueNames) {
+  TRegionalGuard us("en_US");
+  const struct {
+    const char* Value;
+    const char* Format;
+    const char* Expected;  // TTimestamp::IsoText
+  } cases[] = {
+      // Offsets in every form the table reads: signs, with and without a colon or minutes.
+      {"2020-01-31T10:11:12+01:00", "yyyy-mm-ddThh24:mi:ssTZR", "2020-01-31 10:11:12+01:00"},
+      {"2020-01-31T10:11:12.250-05:00", "yyyy-mm-ddThh24:mi:ss.fffTZR", "2020-01-31 10:11:12.250-05:00"},
+      {"2020-01-31 10:11:12-0330", "yyyy-mm-dd hh24:mi:ssTZR", "2020-01-31 10:11:12-03:30"},
+      {"2020:01:31 10:11:12+01", "yyyy:mm:dd hh24:mi:ssTZR", "2020-01-31 10:11:12+01:00"},
+      {"2020-01-31 10:11:12.123456+05:45", "yyyy-mm-dd hh24:mi:ss.ffffffTZR", "2020-01-31 10:11:12.123456+05:45"},
+      {"Sun, 05 Jan 2020 10:11:12 +0100", "dy, dd mon yyyy hh24:mi:ss TZR", "2020-01-05 10:11:12+01:00"},
+      {"Sun Jan 05 2020 10:11:12 GMT-0800", "dy mon dd yyyy hh24:mi:ss GMTTZR", "2020-01-05 10:11:12-08:00"},
+      {"Sun Jan 05 10:11:12 +0530 2020", "dy mon dd hh24:mi:ss TZR yyyy", "2020-01-05 10:11:12+05:30"},
+      {"05/Jan/2020:10:11:12 -0700", "dd/mon/yyyy:hh24:mi:ss TZR", "2020-01-05 10:11:12-07:00"},
+      // UTC by a letter, in either case, and inside ISODate.
+      {"2020-01-31T10:11:12Z", "yyyy-mm-ddThh24:mi:ssZ", "2020-01-31 10:11:12+00:00"},
+      {"2020-01-31t10:11:12.999999z", "yyyy-mm-ddThh24:mi:ss.ffffffZ", "2020-01-31 10:11:12.999999+00:00"},
+      {"2020-01-31 10:11:12 UTC", "yyyy-mm-dd hh24:mi:ss UTC", "2020-01-31 10:11:12+00:00"},
+      {"ISODate(\"2020-01-31T10:11:12.123+01:00\")", "ISODate", "2020-01-31 10:11:12.123+01:00"},
+      {"2020-01-31T10:11:12+01:00", "detect per record", "2020-01-31 10:11:12+01:00"},
+      // Six digits kept; more rounded half up, as the databases round them, across midnight.
+      {"2020-01-31 10:00:00.123456", "yyyy-mm-dd hh24:mi:ss.ffffff", "2020-01-31 10:00:00.123456"},
+      {"2020-01-31 10:11:12.1234567 +01:00", "yyyy-mm-dd hh24:mi:ss.fffffff TZR", "2020-01-31 10:11:12.123457+01:00"},
+      {"2020-01-31 10:00:00.1234564", "yyyy-mm-dd hh24:mi:ss.fffffff", "2020-01-31 10:00:00.123456"},
+      {"2020-01-31 10:00:00.123456789", "yyyy-mm-dd hh24:mi:ss.fffffffff", "2020-01-31 10:00:00.123457"},
+      {"2020-12-31 23:59:59.9999995", "yyyy-mm-dd hh24:mi:ss.fffffff", "2021-01-01 00:00:00"},
+      // No offset named: none carried.
+      {"2020-01-31 10:11:12", "yyyy-mm-dd hh24:mi:ss", "2020-01-31 10:11:12"},
+      {"44000.5", "Excel DateTime", "2020-06-18 12:00:00"},
+  };
+  const TMsSqlDateFormatParser parser;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Value) + " as " + c.Format);
+    EXPECT_EQ(parser.ParseTimestamp(QString::fromUtf8(c.Value), QString::fromUtf8(c.Format)).IsoText(),
+              QString::fromUtf8(c.Expected));
+  }
 }
 
 TEST(DateFormatParser, ImpossiblePartsFailNamingTheValue) {
@@ -119,6 +155,9 @@ TEST(DateFormatParser, ImpossiblePartsFailNamingTheValue) {
       {"05 March 2020", "dd mon yyyy", "'05 March 2020' is not a valid date and time: unknown month name 'March'"},
       {"05 Okt 2020", "dd mon yyyy", "'05 Okt 2020' is not a valid date and time: unknown month name 'Okt'"},
       {"99999999", "Excel Date", "'99999999' is not a valid date and time"},
+      // Rounded up past the last representable second.
+      {"9999-12-31 23:59:59.9999999", "yyyy-mm-dd hh24:mi:ss.fffffff",
+       "'9999-12-31 23:59:59.9999999' is not a valid date and time (year 9999, month 12, day 31, time 23:59:59.0)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);

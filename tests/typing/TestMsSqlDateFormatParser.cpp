@@ -107,7 +107,10 @@ TEST(MsSqlDateFormatParser, CommonStepsAndPassThrough) {
       {"2020-01-31 10:11:12+01:00", "yyyy-mm-dd hh:mi:ssTZR", "2020-01-31 10:11:12"},
       {"2020-01-31 10:11:12.1234567 +01:00", "yyyy-mm-dd hh:mi:ss.nnnnnnn TZR", "2020-01-31 10:11:12.1234567 "},
       {"ISODate(\"2020-01-31T10:11:12+01:00\")", "ISODate", "2020-01-31T10:11:12"},
-      {"ISODate(\"2020-01-31T10:11:12.000Z\")", "ISODate", "2020-01-31T10:11:12.000Z"},
+      // The offset is dropped, "Z" included: this text is for columns without one.
+      {"ISODate(\"2020-01-31T10:11:12.000Z\")", "ISODate", "2020-01-31T10:11:12.000"},
+      {"2020-01-31t10:11:12z", "yyyy-mm-ddThh:mi:ssZ", "2020-01-31t10:11:12"},
+      {"2020-01-31 10:11:12Z", "yyyy-mm-dd hh:mi:ssZ", "2020-01-31 10:11:12"},
       {"10:11:12 PM", "hh:mi:ss AM", "10:11:12 PM"},
       {"31/01/2020", "detect per record", "2020-01-31"},
       {"44000.5", "detect per record", "2020-06-18 12:00:00"},

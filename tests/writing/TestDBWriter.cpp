@@ -47,8 +47,13 @@ class DBWriterTest : public ::testing::TestWithParam<const char*> {
   // The same expectation where the kinds read a value back differently.
   QString Either(const QString& sqlite, const QString& postgres) const { return IsPostgres() ? postgres : sqlite; }
   // A timestamp column as text: SQLite keeps the text the writer stored, PostgreSQL's timestamp
-  // is read back in the same form.
-  QString DateText(const QString& column) const { return IsPostgres() ? column : column + " || ''"; }
+  // is read back in the same form, to the microsecond (".fff" for whole milliseconds).
+  QString DateText(const QString& column) const {
+    if (!IsPostgres()) return column + " || ''";
+    const QString micro = "(extract(microseconds from " + column + ")::bigint % 1000000)";
+    return "to_char(" + column + ", 'YYYY-MM-DD HH24:MI:SS') || case when " + micro + " = 0 then '' when " + micro +
+           " % 1000 = 0 then to_char(" + column + ", '.MS') else to_char(" + column + ", '.US') end";
+  }
   TUniDBWriter& Uni(TDBWriter& writer) { return dynamic_cast<TUniDBWriter&>(writer); }
 
   std::unique_ptr<TWriterDestination> Destination;
@@ -156,7 +161,8 @@ TEST_P(DBWriterTest, DatesOfEveryDetectedFamilyReachTheTableAsTheMomentTheyName)
       {"20200131", "2020-01-31 00:00:00"},
       {"44000.5", "2020-06-18 12:00:00"},
       {"12/31/99", "1999-12-31 00:00:00"},
-      {"2020-01-31 10:11:12.1234567", "2020-01-31 10:11:12.123"},
+      {"2020-01-31 10:11:12.1234567", "2020-01-31 10:11:12.123457"},
+      {"2020-01-31T10:11:12.000001Z", "2020-01-31 10:11:12.000001"},
       {"Jan 05 2020 10:11PM", "2020-01-05 22:11:00"},
       {"2020:01:31 10:11:12", "2020-01-31 10:11:12"},
   };

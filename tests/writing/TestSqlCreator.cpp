@@ -168,6 +168,84 @@ TEST_F(SqlCreatorTest, FillValuePutsLiteralsOfEachColumnKind) {
   EXPECT_THROW(fill(5, "-(-12.50)"), EConvertError);
 }
 
+// A date that names an offset keeps it only for a column that keeps one (SQL Server's
+// datetimeoffset, PostgreSQL's timestamptz): there it names the moment; every other column gets
+// the wall-clock time as written, without any offset, which SQL Server's datetime would refuse.
+TEST_F(SqlCreatorTest, ADateKeepsItsOffsetOnlyForAColumnThatKeepsOne) {
+  auto table = std::make_unique<TDBTableStruct>();
+  table->SetDBType("MsSql");
+  table->Schema = "dbo";
+  table->TableName = "events";
+  table->FieldNames = {"dto", "d2", "dt", "d"};
+  table->FieldDBTypes = TNameValueList(QStringList{"dto=datetimeoffset(7)", "d2=datetime2(7)", "dt=datetime", "d=date"});
+  const TFieldType types[] = {ftTimeStampOffset, ftDateTime, ftDateTime, ftDate};
+  for (int i = 0; i < 4; ++i) {
+    table->FieldTypes.Set(table->FieldNames[i], types[i]);
+    table->DateFormats.AddPair(table->FieldNames[i], "detect per record");
+  }
+  TSqlCreator creator;
+  creator.SetTableStruct(table.get());
+  const QString sql = creator.CreateSql();
+  EXPECT_EQ(creator.OffsetFields(), QStringList{"dto"});
+  const struct {
+    const char* Value;
+    const char* WithOffset;     // datetimeoffset
+    const char* WithoutOffset;  // datetime2, datetime, date
+  } cases[] = {
+      {"2020-01-31T10:11:12+01:00", "2020-01-31T10:11:12+01:00", "2020-01-31T10:11:12"},
+      {"2020-01-31 10:11:12.123456-05:30", "2020-01-31T10:11:12.123456-05:30", "2020-01-31 10:11:12.123456"},
+      {"2020-01-31T10:11:12.5Z", "2020-01-31T10:11:12.5Z", "2020-01-31T10:11:12.5Z"},  // no such format: as it is
+      {"2020-01-31T10:11:12.123Z", "2020-01-31T10:11:12.123+00:00", "2020-01-31T10:11:12.123"},
+      {"2020-01-31 10:11:12 UTC", "2020-01-31T10:11:12+00:00", "2020-01-31 10:11:12 "},
+      {"Sun, 05 Jan 2020 10:11:12 +0100", "2020-01-05T10:11:12+01:00", "2020-1-05 10:11:12"},
+      {"ISODate(\"2020-01-31T10:11:12.123+01:00\")", "2020-01-31T10:11:12.123+01:00", "2020-01-31T10:11:12.123"},
+      // Nothing to keep: the server's zone applies to a datetimeoffset, as before.
+      {"31/01/2020", "2020-01-31", "2020-01-31"},
+      {"2020-01-31 10:11:12", "2020-01-31 10:11:12", "2020-01-31 10:11:12"},
+      // An impossible date goes as the text without offset, for the server to refuse.
+      {"2020-02-30T10:11:12+01:00", "2020-02-30T10:11:12", "2020-02-30T10:11:12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Value);
+    EXPECT_EQ(creator.FormatDateText(0, c.Value), c.WithOffset);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(creator.FormatDateText(i, c.Value), c.WithoutOffset) << i;
+  }
+  // Scripts carry the same texts as literals.
+  EXPECT_TRUE(creator.FillValue(sql, 0, "2020-01-31T10:11:12+01:00").contains("convert(datetimeoffset(7),'2020-01-31T10:11:12+01:00')"));
+  EXPECT_TRUE(creator.FillValue(sql, 1, "2020-01-31T10:11:12+01:00").contains("convert(datetime2(7),'2020-01-31T10:11:12')"));
+
+  // PostgreSQL's ODBC driver reports timestamptz as a plain timestamp: the catalogue type tells.
+  // Its parameters carry the timestamp itself, its scripts the ISO text; SQLite has no type that
+  // keeps an offset and stores the wall-clock time.
+  const struct {
+    const char* Kind;
+    const char* Types;
+    const char* Literals;
+  } kinds[] = {{"Postgres", "tz=timestamptz|ts=timestamp(3)",
+                "cast('2020-01-31 10:11:12.123456+01:00' as timestamptz),cast('2020-01-31 10:11:12.123456' as timestamp(3))"},
+               {"Sqlite", "tz=timestamptz|ts=datetime", "'2020-01-31 10:11:12.123456','2020-01-31 10:11:12.123456'"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.Kind);
+    auto kindTable = std::make_unique<TDBTableStruct>();
+    kindTable->SetDBType(k.Kind);
+    kindTable->TableName = "events";
+    kindTable->FieldNames = {"tz", "ts"};
+    kindTable->FieldDBTypes = TNameValueList(QString(k.Types).split('|'));
+    kindTable->FieldTypes.Set("tz", ftDateTime);
+    kindTable->FieldTypes.Set("ts", ftDateTime);
+    auto kindCreator = TSqlCreator::CreateForKind(k.Kind);
+    kindCreator->SetTableStruct(kindTable.get());
+    const QString insert = kindCreator->CreateSql();
+    const QString value = "2020-01-31 10:11:12.123456+01:00";
+    const QString filled = kindCreator->FillValue(kindCreator->FillValue(insert, 0, value), 1, value);
+    EXPECT_TRUE(filled.contains(QString("values (") + k.Literals + ")")) << filled.toStdString();
+    const bool postgres = QString(k.Kind) == "Postgres";
+    EXPECT_EQ(kindCreator->ParseDateTime(0, value).HasOffset(), postgres);
+    EXPECT_FALSE(kindCreator->ParseDateTime(1, value).HasOffset());
+    EXPECT_EQ(kindCreator->ParseDateTime(1, value).IsoText(), "2020-01-31 10:11:12.123456");
+  }
+}
+
 TEST_F(SqlCreatorTest, FillValueNeverLetsAValueChangeTheStatement) {
   auto table = Orders();
   TSqlCreator creator;
