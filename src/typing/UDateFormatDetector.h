@@ -1,5 +1,5 @@
 #pragma once
-// Names the date format of one value with an ordered table of 85 regular expressions, one per
+// Names the date format of one value with an ordered table of 87 regular expressions, one per
 // supported format: the first pattern that matches the whole (trimmed, upper-cased, unquoted)
 // value decides, so the order settles every ambiguity (month-first wins over day-first, four-digit
 // over two-digit years). Three Excel serial-number forms are tried last, on the value as given.
@@ -67,7 +67,7 @@ class TDateFormatDetector {
   // double quotes and then one of single quotes removed (a doubled quote inside counts as one).
   static QString PrepareValue(const QString& value);
 
-  // The 85 table entries in matching order, and the three Excel forms in theirs.
+  // The 87 table entries in matching order, and the three Excel forms in theirs.
   static const QList<TDateFormatEntry>& Entries();
   static const QList<TDateFormatEntry>& ExcelEntries();
   // Index into Entries() of a format name (letter case ignored), or -1.

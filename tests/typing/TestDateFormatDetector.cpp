@@ -26,9 +26,9 @@ TSampleRows Column(const QStringList& values) {
 
 }  // namespace
 
-TEST(DateFormatDetector, TableHasItsEightyFiveFormatsInOrder) {
+TEST(DateFormatDetector, TableHasItsEightySevenFormatsInOrder) {
   const auto& entries = TDateFormatDetector::Entries();
-  ASSERT_EQ(entries.size(), 85);
+  ASSERT_EQ(entries.size(), 87);
   EXPECT_EQ(entries.first().Format, "dd/mon/yyyy:hh24:mi:ss TZR");
   EXPECT_EQ(entries.at(40).Format, "yyyy-mm-dd");
   EXPECT_EQ(entries.last().Format, "yyyy-mm-dd hh24:mi:ss UTC");

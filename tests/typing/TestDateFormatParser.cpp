@@ -210,7 +210,7 @@ TEST(DateFormatParser, PlainParserConvertsOnlyExcelNumbers) {
   EXPECT_EQ(parser.ConvertValue("44000.5", "Excel DateTime"), "2020-06-18 12:00:00");
   EXPECT_EQ(parser.DetectFormatNormalized("abc"), "yyyy-mm-dd hh24:mi:ss");
   EXPECT_EQ(parser.DetectFormatNormalized("2020-01-31T10:11:12Z"), "yyyy-mm-ddThh24:mi:ssZ");
-  ASSERT_EQ(parser.FormatChoices().size(), 86);
+  ASSERT_EQ(parser.FormatChoices().size(), 88);
   EXPECT_EQ(parser.FormatChoices().first(), "Auto Detect");
   EXPECT_EQ(parser.FormatChoices().at(41), "yyyy-mm-dd");
 }

@@ -41,7 +41,7 @@ TEST(MsSqlDateFormatParser, NormalisesFormatsForStorage) {
   EXPECT_EQ(parser.NormalizeFormat("yyyy-mm-dd hh24:mi:ss.fff"), "yyyy-mm-dd hh:mi:ss.nnn");
   EXPECT_EQ(parser.DefaultFormat(), "yyyy-mm-dd hh:mi:ss");
   EXPECT_EQ(parser.SpecialFormats().size(), 42);
-  EXPECT_EQ(parser.FormatChoices().size(), 86);
+  EXPECT_EQ(parser.FormatChoices().size(), 88);
   EXPECT_EQ(parser.FormatChoices().at(24), "yyyy-mm-dd hh:mi:ss.nnn");
 }
 

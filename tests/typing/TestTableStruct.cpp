@@ -215,7 +215,7 @@ TEST(DateFormatMatcher, SuggestsFormatsForDateFieldsOnly) {
   EXPECT_EQ(tableMatcher.SuggestFormat("STAMP", 0, samples), "yyyy-mm-dd hh:mi:ss.nnn");
   EXPECT_EQ(tableMatcher.SuggestFormat("stamp", 1, samples), "Cannot Detect");
   EXPECT_EQ(tableMatcher.SuggestFormat("id", 0, samples), "");
-  EXPECT_EQ(tableMatcher.FormatChoices().size(), 86);
+  EXPECT_EQ(tableMatcher.FormatChoices().size(), 88);
 
   TMsSqlDateFormatParser parser;
   const TFileDateFormatMatcher fileMatcher(&parser);
@@ -226,7 +226,7 @@ TEST(DateFormatMatcher, SuggestsFormatsForDateFieldsOnly) {
 
   const TDateFormatMatcher disabled(&parser);
   EXPECT_EQ(disabled.SuggestFormat("any", 0, samples), "");
-  EXPECT_EQ(disabled.FormatChoices().size(), 86);
+  EXPECT_EQ(disabled.FormatChoices().size(), 88);
   const TFileDateFormatMatcher withoutParser;
   EXPECT_EQ(withoutParser.SuggestFormat("any", 0, samples), "");
   EXPECT_TRUE(withoutParser.FormatChoices().isEmpty());
