@@ -3,12 +3,13 @@
 #include "TestSupport.h"
 #include "app/ULogger.h"
 #include "app/URttiUtil.h"
-#include "catalogue/UTableCreator.h"
 #include "writing/UDataWriter.h"
 
 namespace {
 
-class TMsSqlTableCreator : public TTableCreator {};
+// A role base and a kind's class of it, as the factories create them.
+class TRole : public TObject {};
+class TMsSqlRole : public TRole {};
 
 class TOwnedComponent : public TObject {
  public:
@@ -34,11 +35,11 @@ class RttiTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(RttiTest, RegisteredClassesAreCreatedByQualifiedNameInAnyCase) {
-  TRttiUtil::RegisterClass<TMsSqlTableCreator>("UMsSqlTableCreator.TMsSqlTableCreator");
-  TRttiUtil::RegisterClass<TMsSqlTableCreator>("UMsSqlTableCreator.TMsSqlTableCreator");
-  EXPECT_TRUE(TRttiUtil::IsRegistered("umssqltablecreator.tmssqltablecreator"));
-  const auto creator = TRttiUtil::CreateObjectAs<TTableCreator>("UMsSqlTableCreator.TMsSqlTableCreator");
-  EXPECT_NE(dynamic_cast<TMsSqlTableCreator*>(creator.get()), nullptr);
+  TRttiUtil::RegisterClass<TMsSqlRole>("UMsSqlRole.TMsSqlRole");
+  TRttiUtil::RegisterClass<TMsSqlRole>("UMsSqlRole.TMsSqlRole");
+  EXPECT_TRUE(TRttiUtil::IsRegistered("umssqlrole.tmssqlrole"));
+  const auto created = TRttiUtil::CreateObjectAs<TRole>("UMsSqlRole.TMsSqlRole");
+  EXPECT_NE(dynamic_cast<TMsSqlRole*>(created.get()), nullptr);
 
   TRttiUtil::RegisterComponent<TOwnedComponent>("UOwned.TOwnedComponent");
   TOwnedComponent owner(nullptr);
@@ -61,11 +62,11 @@ TEST_F(RttiTest, AnUnknownNameIsLoggedAsErrorAndRaised) {
 }
 
 TEST_F(RttiTest, AClassOfTheWrongBaseRaisesTheCastErrorNamingBothClasses) {
-  TRttiUtil::RegisterClass<TMsSqlTableCreator>("UMsSqlWriter.TMsSqlWriter");
+  TRttiUtil::RegisterClass<TMsSqlRole>("UMsSqlWriter.TMsSqlWriter");
   try {
     TRttiUtil::CreateObjectAs<TDBWriter>("UMsSqlWriter.TMsSqlWriter");
     FAIL() << "no error";
   } catch (const Exception& error) {
-    EXPECT_EQ(error.Message(), "Cast Error: TObject to TDBWriter, Real type: TMsSqlTableCreator");
+    EXPECT_EQ(error.Message(), "Cast Error: TObject to TDBWriter, Real type: TMsSqlRole");
   }
 }
