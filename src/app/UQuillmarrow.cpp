@@ -6,10 +6,13 @@
 #include "app/URttiUtil.h"
 #include "catalogue/UMsSqlDBDictionary.h"
 #include "catalogue/UMsSqlDBHelper.h"
+#include "catalogue/UMsSqlTableCreator.h"
 #include "catalogue/UPostgresDBDictionary.h"
 #include "catalogue/UPostgresDBHelper.h"
+#include "catalogue/UPostgresTableCreator.h"
 #include "catalogue/USqliteDBDictionary.h"
 #include "catalogue/USqliteDBHelper.h"
+#include "catalogue/USqliteTableCreator.h"
 #include "connection/UMsSqlDBLogonOption.h"
 #include "connection/UPostgresDBLogonOption.h"
 #include "connection/USqliteDBLogonOption.h"
@@ -40,6 +43,7 @@ TQuillmarrow* TQuillmarrow::Instance() {
 void RegisterProgramClasses() {
   TRttiUtil::RegisterComponent<TSQLServerUniProvider>(QStringLiteral("SQLServerUniProvider.TSQLServerUniProvider"));
   TRttiUtil::RegisterClass<TMsSqlDBLogonOption>(QStringLiteral("UMsSqlDBLogonOption.TMsSqlDBLogonOption"));
+  TRttiUtil::RegisterClass<TMsSqlTableCreator>(QStringLiteral("UMsSqlTableCreator.TMsSqlTableCreator"));
   TRttiUtil::RegisterClass<TMsSqlDBHelper>(QStringLiteral("UMsSqlDBHelper.TMsSqlDBHelper"));
   TRttiUtil::RegisterClass<TMsSqlDBDictionary>(QStringLiteral("UMsSqlDBDictionary.TMsSqlDBDictionary"));
   TRttiUtil::RegisterClass<TMsSqlWriter>(QStringLiteral("UMsSqlWriter.TMsSqlWriter"));
@@ -48,10 +52,12 @@ void RegisterProgramClasses() {
   TRttiUtil::RegisterClass<TSqliteDBLogonOption>(QStringLiteral("USqliteDBLogonOption.TSqliteDBLogonOption"));
   TRttiUtil::RegisterClass<TSqliteDBHelper>(QStringLiteral("USqliteDBHelper.TSqliteDBHelper"));
   TRttiUtil::RegisterClass<TSqliteDBDictionary>(QStringLiteral("USqliteDBDictionary.TSqliteDBDictionary"));
+  TRttiUtil::RegisterClass<TSqliteTableCreator>(QStringLiteral("USqliteTableCreator.TSqliteTableCreator"));
   TRttiUtil::RegisterComponent<TPostgreSQLUniProvider>(QStringLiteral("PostgreSQLUniProvider.TPostgreSQLUniProvider"));
   TRttiUtil::RegisterClass<TPostgresDBLogonOption>(QStringLiteral("UPostgresDBLogonOption.TPostgresDBLogonOption"));
   TRttiUtil::RegisterClass<TPostgresDBHelper>(QStringLiteral("UPostgresDBHelper.TPostgresDBHelper"));
   TRttiUtil::RegisterClass<TPostgresDBDictionary>(QStringLiteral("UPostgresDBDictionary.TPostgresDBDictionary"));
+  TRttiUtil::RegisterClass<TPostgresTableCreator>(QStringLiteral("UPostgresTableCreator.TPostgresTableCreator"));
   TRttiUtil::RegisterClass<TSqliteWriter>(QStringLiteral("USqliteWriter.TSqliteWriter"));
   TRttiUtil::RegisterClass<TPostgresWriter>(QStringLiteral("UPostgresWriter.TPostgresWriter"));
   TRttiUtil::RegisterClass<TSqliteDateFormatParser>(QStringLiteral("USqliteDateFormatParser.TSqliteDateFormatParser"));
