@@ -1,8 +1,8 @@
 // SQL Server's statements, parsed by a real T-SQL grammar: the npm package node-sql-parser with
 // its dialect "transactsql", run by parse-tsql.js beside this file (CTest installs the package
 // first, through scripts/npm-setup.sh). No SQL Server is needed: the SQL Server writer, its
-// statement builder, the SQL script writer and the SQL Server catalogue build their statements as
-// text, here for a destination whose names need quoting. Every statement must parse as one
+// statement builder, the SQL script writer, the SQL Server catalogue and its table creator build
+// their statements as text, here for a destination whose names need quoting. Every statement must parse as one
 // statement of the expected type, the tables the grammar finds in it must be the destination, and
 // the destination's names and the values given must be among the names and text literals it
 // finds: a name that closed its brackets early, or a value that left its quotes, shows up as a
@@ -23,6 +23,7 @@
 #include "app/URttiUtil.h"
 #include "catalogue/UDBHelper.h"
 #include "catalogue/UMsSqlDBDictionary.h"
+#include "catalogue/UMsSqlTableCreator.h"
 #include "platform/UTextCodec.h"
 #include "typing/UTableStruct.h"
 #include "writing/UMsSqlWriter.h"
@@ -57,6 +58,7 @@ struct TParsed {
   QStringList Types;
   QList<QStringList> Tables;  // schema (empty when none), table
   QStringList Columns;
+  QStringList Objects;  // index and constraint names
   QStringList Strings;
 };
 
@@ -68,6 +70,7 @@ struct TStatement {
   bool NamesDestination = true;  // every table the grammar finds is the destination
   QStringList Columns;           // among the column names the grammar finds
   QStringList Strings;           // among the text literals the grammar finds
+  QStringList Objects = {};      // the index and constraint names the grammar finds, exactly
 };
 
 QStringList Texts(const QJsonValue& value) {
@@ -108,6 +111,7 @@ QList<TParsed> ParseTSql(const QStringList& statements) {
     parsed.Types = Texts(entry.value(QStringLiteral("types")));
     for (const QJsonValue& table : entry.value(QStringLiteral("tables")).toArray()) parsed.Tables.append(Texts(table));
     parsed.Columns = Texts(entry.value(QStringLiteral("columns")));
+    parsed.Objects = Texts(entry.value(QStringLiteral("objects")));
     parsed.Strings = Texts(entry.value(QStringLiteral("strings")));
     results.append(parsed);
   }
@@ -158,6 +162,9 @@ void ExpectTSql(const QList<TStatement>& statements) {
     }
     for (const QString& column : statement.Columns) EXPECT_TRUE(parsed.Columns.contains(column)) << column.toStdString();
     for (const QString& text : statement.Strings) EXPECT_TRUE(parsed.Strings.contains(text)) << text.toStdString();
+    if (parsed.Types == QStringList{QStringLiteral("create")}) {
+      EXPECT_EQ(parsed.Objects, statement.Objects);
+    }
   }
 }
 
@@ -273,4 +280,46 @@ TEST_F(TSqlGrammarTest, TheSqlServerCataloguesStatements) {
       {"first rows", helper.LimitRows(dictionary.GetSelectAllSql(Schema, Table), 10), "select", true, {}, {}},
       {"connection test", helper.GetTestSql(), "select", false, {}, {}},
   });
+}
+
+TEST_F(TSqlGrammarTest, TheSqlServerTableCreatorsStatements) {
+  // Defaults and index names that would end a literal or a name, or start a new statement.
+  const QString breaking = QStringLiteral("Bob's ]; drop table x; --");
+  const QStringList types = {"int", "nvarchar(50)", "decimal(18, 2)", "datetime", "nvarchar(MAX)", "varchar(255)"};
+  TTableInfo info(Schema, Table);
+  info.FieldNames = Fields;
+  for (int i = 0; i < Fields.size(); ++i) {
+    info.FieldTypes.AddPair(Fields[i], types[i]);
+    info.PrimaryKeys.AddPair(Fields[i], i < 2 ? "-1" : "0");
+    info.DefaultValues.AddPair(Fields[i], i == 5 ? breaking : QString());
+  }
+  info.AutoIncs.AddPair("id", "-1");
+  const struct {
+    const char* Name;
+    QString Columns;
+    bool Unique;
+  } indexes[] = {{"ix_created", Fields[3], false},
+                 {"x]; drop table y; --", Fields[2] + "," + Fields[5], true},
+                 {"order", Fields[4], false}};
+  for (const auto& index : indexes) {
+    info.IndexColumns.AddPair(index.Name, index.Columns);
+    info.IndexTypes.AddPair(index.Name, index.Unique ? "UNIQUE" : "NON_UNIQUE");
+  }
+  TMsSqlTableCreator creator;
+  creator.SetTableInfo(&info);
+  creator.BuildSql();
+  ASSERT_EQ(creator.IndexSqls().size(), 3);
+  // The names as SQL Server reads them: blanks removed, and bracketed where they need it.
+  const QString constraint = "pk_O'Brien's[OrderDetails]";
+  ExpectTSql({{"create table", creator.CreateSql(), "create", true, Fields, {breaking}, {constraint}},
+              {"create index", creator.IndexSqls()[0], "create", true, {Fields[3]}, {}, {"ix_created"}},
+              {"create unique index", creator.IndexSqls()[1], "create", true, {Fields[2], Fields[5]}, {},
+               {"x];droptabley;--"}},
+              {"create index on a reserved word", creator.IndexSqls()[2], "create", true, {Fields[4]}, {}, {"order"}}});
+
+  // A table without a key: no constraint, the last column line without its comma.
+  info.PrimaryKeys.Clear();
+  info.AutoIncs.Clear();
+  creator.BuildSql();
+  ExpectTSql({{"create table without key", creator.CreateSql(), "create", true, Fields, {breaking}, {}}});
 }

@@ -8,6 +8,7 @@
 //         "types":   the type of each statement parsed ("insert", "if", ...),
 //         "tables":  [schema or null, table] of every table named,
 //         "columns": every column name named,
+//         "objects": the name of every index and constraint a CREATE statement makes,
 //         "strings": the value of every text literal, its doubled quotes undone}
 //
 // Before the grammar sees a statement, two things are rewritten, both outside literals, quoted
@@ -91,6 +92,23 @@ function collectStrings(node, strings) {
   return strings;
 }
 
+// The names of the indexes and constraints that CREATE statements make, and the tables that
+// CREATE INDEX statements name (the grammar's table list leaves those out).
+function collectCreated(statements, name) {
+  const objects = [];
+  const tables = [];
+  for (const s of statements) {
+    if (s.type !== 'create') continue;
+    if (s.keyword === 'index') {
+      objects.push(name(s.index));
+      if (s.table) tables.push([s.table.db ?? null, s.table.table].map((part) => (part === null ? null : name(part))));
+    }
+    for (const definition of s.create_definitions || [])
+      if (definition.keyword === 'constraint' && definition.constraint) objects.push(name(definition.constraint));
+  }
+  return { objects, tables };
+}
+
 function parseOne(parser, statement) {
   const { sql, names } = prepare(statement.sql);
   const name = (text) => {
@@ -101,13 +119,15 @@ function parseOne(parser, statement) {
   try {
     const { ast, tableList, columnList } = parser.parse(sql, { database: 'transactsql' });
     const statements = Array.isArray(ast) ? ast : [ast];
+    const created = collectCreated(statements, name);
     return {
       id: statement.id,
       ok: true,
       types: statements.map((s) => String(s.type).toLowerCase()),
       // "type::schema::table" and "type::table::column"; the names here never hold "::".
-      tables: tableList.map((entry) => entry.split('::').slice(1).map(name)),
+      tables: tableList.map((entry) => entry.split('::').slice(1).map(name)).concat(created.tables),
       columns: columnList.map((entry) => name(entry.split('::').slice(2).join('::'))),
+      objects: created.objects,
       strings: collectStrings(statements, []),
     };
   } catch (error) {
