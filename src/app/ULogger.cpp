@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QSet>
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/UException.h"
 #include "platform/UStringUtils.h"
@@ -50,8 +51,15 @@ QString LogLevelText(TLogLevel level) {
 void AppendLogLine(const QString& fileName, const QString& text) {
   const QString line =
       u'[' + QDateTime::currentDateTime().toString(TimeFormat) + QStringLiteral("] ") + LogSafeText(text) + LineBreak;
-  const QByteArray bytes = TTextCodec::EncodeAnsi(line);
   std::lock_guard<std::mutex> guard(LogFileLock());
+  if (fileName == StandardErrorLog) {
+    QByteArray bytes = TTextCodec::EncodeAnsi(line);
+    bytes.replace("\r\n", "\n");
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+    return;
+  }
+  const QByteArray bytes = TTextCodec::EncodeAnsi(line);
   QFile file(fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
     throw EInOutError(QStringLiteral("Cannot open log file \"%1\": %2").arg(fileName, file.errorString()));

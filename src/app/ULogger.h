@@ -14,9 +14,13 @@ enum TLogLevel : quint8 { llDebug = 0, llInfo = 1, llWarn = 2, llError = 3, llFa
 // "[debug]", "[info]", "[warn]", "[error]", "[fatal]"; any unknown value is "[debug]".
 QString LogLevelText(TLogLevel level);
 
+// The log file name that stands for standard error (a command-line run without "logfile").
+inline const QString StandardErrorLog = QStringLiteral("-");
+
 // Appends "[yyyy-mm-dd hh:mm:ss:zzz] " + text + CR LF to the file (created when missing) in the
-// ANSI code page, under the process-wide log file lock; the file is closed again at once.
-// Throws EInOutError naming the file when it cannot be opened or written.
+// ANSI code page, under the process-wide log file lock; the file is closed again at once. The
+// name StandardErrorLog writes the line to standard error instead (with LF alone). Throws
+// EInOutError naming the file when it cannot be opened or written.
 void AppendLogLine(const QString& fileName, const QString& text);
 
 class TLogAppender {

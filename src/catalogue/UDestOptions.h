@@ -15,6 +15,7 @@
 
 class TDataWriter;
 class TDateFormatMatcher;
+class TSourceOptions;
 
 // One destination field. Table maps always store IsKey as false.
 struct TDestItemInfo {
@@ -73,6 +74,9 @@ class TDestOptions : public TDataConvertModel {
   virtual QString GetItemName() const = 0;
   // One field per destination column with the format "auto detect" on its date fields.
   virtual void AddAllFieldsAutoDetect() = 0;
+  // Before a run, once the source is prepared: makes the destination when it is to be made from
+  // the source's structure (nothing here). Throws what making it throws.
+  virtual void EnsureDestination(const TSourceOptions& source) { Q_UNUSED(source); }
 
  protected:
   TDataWriter* FDataWriter = nullptr;                // not owned

@@ -6,7 +6,11 @@
 #include "catalogue/UDBDictionary.h"
 #include "catalogue/UDestSchemaOptions.h"
 #include "catalogue/UDestTableOptions.h"
+#include "catalogue/UTableCreator.h"
+#include "catalogue/UTableProposal.h"
+#include "app/ULogger.h"
 #include "connection/UDBLogon.h"
+#include "connection/UUniSqlExecutor.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
 #include "platform/UStringUtils.h"
@@ -146,6 +150,8 @@ void TTableDestOptions::Prepare() {
   FTableStruct->TableName = table;
   FTableStruct->LoadType = FTableOptions->EffectiveLoadType();
   FTableStruct->UpdateKey = GetUpdateKey();
+  // Made before the first record of the run (EnsureDestination); until then there is nothing to read.
+  if (CreateMissingTables && GetSaveToSqlFile().isEmpty() && !TableExists()) return;
   FTableStruct->FillStruct();
   if (FieldNames.isEmpty()) return;
   FTableStruct->SetFieldNames(FieldNames);
@@ -197,4 +203,23 @@ QString TTableDestOptions::GetItemName() const { return GetTable().trimmed(); }
 
 void TTableDestOptions::AddAllFieldsAutoDetect() {
   for (const QString& name : std::as_const(FTableStruct->DBFieldNames)) AddDestItemWithDetect({name, AutoDetectFormat, QString(), false});
+}
+
+bool TTableDestOptions::TableExists() const {
+  if (!FFactory || !FFactory->GetDictionary()) return false;
+  return FFactory->GetDictionary()->GetDBFieldTypes(GetSchema().trimmed(), GetTable().trimmed()).Count() > 0;
+}
+
+void TTableDestOptions::EnsureDestination(const TSourceOptions& source) {
+  const QString table = GetTable().trimmed();
+  if (!CreateMissingTables || table.isEmpty() || !GetSaveToSqlFile().isEmpty() || !FFactory || TableExists()) return;
+  const QString kind = FFactory->GetDBType();
+  std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(kind);
+  creator->SetExecutor(FFactory->GetSqlExecutor());
+  std::unique_ptr<TTableInfo> info =
+      TTableProposal::Propose(source, *creator, kind, GetSchema().trimmed(), table, FieldNames, GetUpdateKey());
+  creator->SetTableInfo(info.get());
+  creator->BuildSql();
+  TLog::GetLogger(QStringLiteral("cmdline")).Info(QStringLiteral("Create table: ") + creator->GetSql().trimmed());
+  creator->Execute();
 }

@@ -98,6 +98,17 @@ class TTableDestOptions : public TDestOptions {
   QString GetItemName() const override;
   // Appends every column of the table with the format "auto detect", which only its date fields keep.
   void AddAllFieldsAutoDetect() override;
+  // With CreateMissingTables, a table that does not exist is created from the source's selected
+  // columns (TTableProposal) through the kind's table creator, and its statement logged at info
+  // level to the command line's log before the first record. An existing table is never changed.
+  // Throws the creator's and the server's errors.
+  void EnsureDestination(const TSourceOptions& source) override;
+  // The table has columns in the catalogue.
+  bool TableExists() const;
+
+  // A run of the command line with create_table=1: destination tables that do not exist are made
+  // from the data (Prepare then leaves a missing table's structure empty instead of failing).
+  static inline bool CreateMissingTables = false;
 
  private:
   QString DestFieldsText() const;

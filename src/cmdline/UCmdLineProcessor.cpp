@@ -18,7 +18,9 @@ QString TCmdLineProcessor::ParamValue(const QString& name) const { return FParam
 bool TCmdLineProcessor::Execute() {
   if (FParameters.isEmpty()) return false;
   for (const QString& parameter : std::as_const(FParameters)) FParams.Add(parameter);
+  // Without a log file the run's lines go to standard error rather than nowhere.
   FLogFileName = ParamValue(QStringLiteral("logfile"));
+  if (FLogFileName.isEmpty()) FLogFileName = StandardErrorLog;
   FLogAppender = std::make_unique<TFileLogAppender>(FLogFileName);
   FLogAppender->Level = llInfo;
   CmdLogger().AddAppender(FLogAppender.get());

@@ -1,7 +1,8 @@
 #pragma once
 // A command-line run: name=value parameters (names found without regard to case, values
 // trimmed), the run's log file named by "logfile" (every line the "cmdline" logger writes at
-// info level or above goes there), and the exit code the process ends with.
+// info level or above goes there; standard error without one), and the exit code the process ends
+// with.
 
 #include <QString>
 #include <QStringList>
@@ -33,7 +34,10 @@ class TCmdLineProcessor {
   // The trimmed value of a parameter; empty when it is not given.
   QString ParamValue(const QString& name) const;
   const TNameValueList& Params() const { return FParams; }
+  // The "logfile" parameter, or StandardErrorLog without one.
   const QString& LogFileName() const { return FLogFileName; }
+  // The parameters as given, in order.
+  const QStringList& Parameters() const { return FParameters; }
   TLogger& CmdLogger() const;
   int ExitCode() const;
 

@@ -9,6 +9,8 @@
 #include "app/UDBConvertApp.h"
 #include "app/UDBObjectFactory.h"
 #include "app/ULogger.h"
+#include "catalogue/UTableDestOptions.h"
+#include "cmdline/UImportCommand.h"
 #include "connection/UDBLogon.h"
 #include "connection/UUniSqlExecutor.h"
 #include "engine/UConvertOutputer.h"
@@ -24,6 +26,56 @@
 namespace {
 
 const QString TargetDB = QStringLiteral("TargetDB");
+
+// The kinds a destination can be; anything else would only end in an unknown class's name.
+const QStringList KnownKinds{QStringLiteral("MsSql"), QStringLiteral("Sqlite"), QStringLiteral("Postgres")};
+
+const char* const Usage =
+    "Quillmarrow imports JSON files into SQL tables.\n"
+    "\n"
+    "Usage:\n"
+    "  quillmarrow                                   the main window\n"
+    "  quillmarrow source=<file|folder> table=<name> [options] [logon]\n"
+    "                                                import at once\n"
+    "  quillmarrow session=<file.jif|file.jin> [create_table=1] [logon]\n"
+    "                                                run a saved session\n"
+    "  quillmarrow workspace=<file> [logon]          run every session the file lists, one a line\n"
+    "  quillmarrow dest_sql=<file.sql> [logon]       run a SQL script on the database\n"
+    "  quillmarrow --help | -h | help=1              this text\n"
+    "  quillmarrow --version                         the version\n"
+    "\n"
+    "Logon (without it a session's TargetDB section logs on):\n"
+    "  dbtype=SQL Server|SQLite|PostgreSQL           the kind of database (default SQL Server)\n"
+    "  database=<name, or the SQLite file>           server=<host>  port=<port>\n"
+    "  username=<user>  password=<password>          auth=server|windows (SQL Server)\n"
+    "\n"
+    "Options of an import at once:\n"
+    "  dataitem=<path>         the node that holds the records (default: the records of a file of\n"
+    "                          records, or the one member of a one-member document)\n"
+    "  sublevel=<n>            levels of nested objects opened into columns (default 1)\n"
+    "  loadtype=append|replace|update|upsert      (default append)\n"
+    "  updatekey=<column>      the key of update and upsert\n"
+    "  mask=<mask>             the files of a folder (default *.json)\n"
+    "  schema=<name>           the table's schema (default the database's)\n"
+    "  create_table=0|1        make a table that does not exist from the data (default 1)\n"
+    "  save_session=<file.jif|file.jin>           keep the session, to run it again or open it\n"
+    "\n"
+    "Any run:\n"
+    "  logfile=<file>          the run's log (default standard error)\n"
+    "\n"
+    "Exit codes: 0 every item loaded; 1 some item failed or loaded only partly, or a converted\n"
+    "file could not be moved; 2 nothing could run.\n"
+    "\n"
+    "Examples:\n"
+    "  quillmarrow source=orders.jsonl table=orders dbtype=SQLite database=shop.db\n"
+    "  quillmarrow source=in mask=*.json table=orders loadtype=upsert updatekey=id dbtype=PostgreSQL\n"
+    "              server=localhost database=shop username=shop password=secret logfile=import.log\n"
+    "  quillmarrow session=orders.jif logfile=orders.log\n";
+
+void Print(std::FILE* stream, const QString& text) {
+  std::fputs(text.toLocal8Bit().constData(), stream);
+  std::fflush(stream);
+}
 
 // One line on standard error, redrawn at most ten times a second: records, rate and file.
 class TTerminalProgress {
@@ -56,7 +108,8 @@ int TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString
   std::unique_ptr<TSessionExecutor> executor = FFactory.CreateExecutor(sessionFile);
   TTerminalProgress progress;
   auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(executor.get());
-  if (isatty(STDERR_FILENO)) {
+  // The progress line shares standard error only with nothing else: the log going there has its own lines.
+  if (isatty(STDERR_FILENO) && logFile != StandardErrorLog) {
     if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get()))
       logOutputer->ProgressSink = [&progress](const TConvertStatus& status, bool finished) { progress.Show(status, finished); };
     if (convertExecutor) convertExecutor->OnItemStarted = [&progress](const QString& item) { progress.SetItem(item); };
@@ -79,14 +132,44 @@ TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(const QStringList& parame
                                                        TSessionObjectFactory* sessionFactory)
     : TCmdLineProcessor(parameters), FApp(app), FSessionFactory(sessionFactory) {}
 
+QString TDBConvertCmdLineProcessor::UsageText() { return QString::fromLatin1(Usage); }
+
 bool TDBConvertCmdLineProcessor::Process() {
+  for (const QString& parameter : Parameters()) {
+    const QString trimmed = parameter.trimmed();
+    if (trimmed == u"--help" || trimmed == u"-h" || trimmed.compare(QStringLiteral("help=1"), Qt::CaseInsensitive) == 0) {
+      Print(stdout, UsageText());
+      return true;
+    }
+    if (trimmed == u"--version") {
+      Print(stdout, QStringLiteral("quillmarrow %1\n").arg(QStringLiteral(QUILLMARROW_VERSION)));
+      return true;
+    }
+  }
   FSessionFileName = ParamValue(QStringLiteral("session"));
-  if (!Logon()) return false;
   FWorkspaceFileName = ParamValue(QStringLiteral("workspace"));
+  const bool scripts = !ParamValue(QStringLiteral("source_sql")).isEmpty() || !ParamValue(QStringLiteral("dest_sql")).isEmpty() ||
+                       !ParamValue(QStringLiteral("sql")).isEmpty();
+  const bool import = FWorkspaceFileName.isEmpty() && FSessionFileName.isEmpty() && !scripts;
+  if (import && !CheckImportParameters()) return false;
+  // A file that is not there is said before anything else: logging on first would only hide it
+  // behind a logon failure.
+  if (!FWorkspaceFileName.isEmpty() || !FSessionFileName.isEmpty()) {
+    const QString file = FWorkspaceFileName.isEmpty() ? FSessionFileName : FWorkspaceFileName;
+    if (!QFile::exists(file)) {
+      CmdLogger().Error((FWorkspaceFileName.isEmpty() ? QStringLiteral("session file: ") : QStringLiteral("workspace file: ")) +
+                        EscapeControlChars(file) + QStringLiteral(" not exists."));
+      CountRun(ExitNothingRan);
+      return true;
+    }
+  }
+  if (!Logon()) return false;
   if (!FWorkspaceFileName.isEmpty()) {
     RunWorkspace();
   } else if (!FSessionFileName.isEmpty()) {
     RunSessionFile();
+  } else if (import) {
+    RunImport();
   } else {
     const struct {
       const char* Name;
@@ -121,6 +204,14 @@ bool TDBConvertCmdLineProcessor::Logon() {
     const QString kind = givenOnCommandLine ? TDBLogon::KindOfParams(Params())
                          : SessionHasSection(TargetDB) ? TDBLogon::KindOfSection(FSessionFileName, TargetDB)
                                                        : FApp.DestDBType();
+    if (!KnownKinds.contains(kind)) {
+      const QString given = givenOnCommandLine ? ParamValue(QStringLiteral("dbtype"))
+                                               : TIniFile(FSessionFileName).ReadString(TargetDB, QStringLiteral("DBType"));
+      CmdLogger().Error(QStringLiteral("Unknown database kind \"%1\": dbtype is one of \"SQL Server\", \"SQLite\", "
+                                       "\"PostgreSQL\".")
+                            .arg(EscapeControlChars(given.isEmpty() ? kind : given)));
+      return false;
+    }
     FApp.SetDestDBType(kind);
     TDBObjectFactory* dest = FApp.DestDBObjectFactory();
     return !dest || LogonDestination(*dest, givenOnCommandLine);
@@ -166,6 +257,8 @@ void TDBConvertCmdLineProcessor::RunSessionFile() {
     return;
   }
   CmdLogger().Info(EscapeControlChars(FSessionFileName));
+  const QString create = ParamValue(QStringLiteral("create_table"));
+  TTableDestOptions::CreateMissingTables = !create.isEmpty() && create != u"0";
   if (!FSessionFactory || !FSessionFactory->IsSessionFile(FSessionFileName)) {
     CmdLogger().Error(QStringLiteral("invalid session file: ") + EscapeControlChars(FSessionFileName));
     CountRun(ExitNothingRan);
@@ -177,6 +270,51 @@ void TDBConvertCmdLineProcessor::RunSessionFile() {
     CountRun(ExitNothingRan);
     throw;
   }
+}
+
+bool TDBConvertCmdLineProcessor::CheckImportParameters() {
+  const QStringList unknown = TImportCommand::UnknownNames(Params());
+  QString message;
+  if (ParamValue(QStringLiteral("source")).isEmpty() && ParamValue(QStringLiteral("table")).isEmpty())
+    message = QStringLiteral("Nothing to run: give session=, workspace=, dest_sql=, or source= and table=") +
+              (unknown.isEmpty() ? QString() : QStringLiteral(" (unknown parameters: ") + EscapeControlChars(unknown.join(QStringLiteral(", "))) + u')') +
+              u'.';
+  else if (!unknown.isEmpty())
+    message = QStringLiteral("Unknown parameter: ") + EscapeControlChars(unknown.join(QStringLiteral(", ")));
+  if (message.isEmpty()) return true;
+  CmdLogger().Error(message);
+  if (LogFileName() != StandardErrorLog) Print(stderr, QStringLiteral("quillmarrow: ") + message + u'\n');
+  Print(stderr, u'\n' + UsageText());
+  return false;
+}
+
+void TDBConvertCmdLineProcessor::RunImport() {
+  TDBObjectFactory* dest = FApp.DestDBObjectFactory();
+  if (!dest || !FSessionFactory) {
+    CmdLogger().Error(QStringLiteral("can not import: no destination database."));
+    CountRun(ExitNothingRan);
+    return;
+  }
+  TImportCommand command(Params(), *dest, *FSessionFactory);
+  TTableDestOptions::CreateMissingTables = command.CreatesTables();
+  QString sessionFile;
+  try {
+    sessionFile = command.WriteSession();
+  } catch (const std::exception& error) {
+    CmdLogger().Error(ExceptionMessage(error));
+    CountRun(ExitNothingRan);
+    return;
+  }
+  CmdLogger().Info(QStringLiteral("Import ") + EscapeControlChars(ParamValue(QStringLiteral("source"))) +
+                   QStringLiteral(" into ") + EscapeControlChars(ParamValue(QStringLiteral("table"))));
+  try {
+    CountRun(TConvertSessionCmdHandler(*FSessionFactory).Execute(sessionFile, LogFileName()));
+  } catch (...) {
+    command.Finish();
+    CountRun(ExitNothingRan);
+    throw;
+  }
+  command.Finish();
 }
 
 void TDBConvertCmdLineProcessor::RunSqlFile() {

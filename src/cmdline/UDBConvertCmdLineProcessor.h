@@ -2,7 +2,9 @@
 // The command line of the database import: logs on to the destination database (from logon
 // parameters, or from the "TargetDB" section of the session file), then runs every session of a
 // workspace file, one session file, or one SQL script file — the first of "workspace", "session",
-// "source_sql", "dest_sql", "sql" that is given.
+// "source_sql", "dest_sql", "sql" that is given — or, with none of them, imports "source" into
+// "table" at once. create_table=1 (the default of the import at once) makes missing tables from
+// the data.
 
 #include "cmdline/UCmdLineProcessor.h"
 
@@ -27,7 +29,13 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   // app: whose destination factory is used (and switched to the logon's database kind).
   TDBConvertCmdLineProcessor(const QStringList& parameters, TDBConvertApp& app, TSessionObjectFactory* sessionFactory);
 
+  // --help, -h or help=1 print the usage text, --version the version, on standard output. A
+  // workspace or session file that does not exist is said before the logon. Without workspace,
+  // session and script, source= and table= import at once (TImportCommand); any parameter that
+  // mode does not know is named on standard error with the usage text, and nothing runs.
   bool Process() override;
+  // The usage text of every parameter, with examples.
+  static QString UsageText();
 
   const QString& SessionFileName() const { return FSessionFileName; }
 
@@ -38,6 +46,8 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   void RunWorkspace();
   void RunSessionFile();
   void RunSqlFile();
+  bool CheckImportParameters();
+  void RunImport();
 
   TDBConvertApp& FApp;
   TSessionObjectFactory* FSessionFactory;  // not owned

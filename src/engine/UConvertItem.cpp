@@ -40,6 +40,7 @@ void TConvertItem::Prepare() {
   // A run over several items prepares the destination once: with the first item that gets here,
   // which is not always the first item (that one may have failed before).
   if (!IsMultiItem() || !FSharedWriter) {
+    FDestOptions->EnsureDestination(*FSourceOptions);
     Debug(QStringLiteral("DestOptions.PrepareConvert"));
     FDestOptions->Prepare();
     FDestOptions->SelectWriter();
@@ -59,28 +60,12 @@ void TConvertItem::Prepare() {
   // unresolved, a day-first column would reach the database unconverted and be read month-first.
   if (FDataWriter->NeedReadSourceSample()) {
     Debug(QStringLiteral("FDataWriter.ReadSourceSample"));
-    FDataWriter->ReadSourceSample(SelectedSampleRows());
+    FDataWriter->ReadSourceSample(FSourceOptions->SelectedSampleRows());
   }
   Debug(FSourceOptions->GetDescription());
   Debug(FDestOptions->GetDescription());
   Debug(FDataReader->DebugInfo());
   Debug(FDataWriter->DebugInfo());
-}
-
-// The sample rows as the writer's fields see them: destination field i is fed by selected source
-// column i, so the sample's columns are taken in the order of the selection. Handing the rows of
-// all source columns would detect a date field's format in whatever column happens to stand at
-// its position.
-QList<QStringList> TConvertItem::SelectedSampleRows() const {
-  const QList<int>& selected = FSourceOptions->SelectedIndexes;
-  if (selected.isEmpty()) return FSourceOptions->SampleRows;
-  QList<QStringList> rows;
-  for (const QStringList& row : std::as_const(FSourceOptions->SampleRows)) {
-    QStringList values;
-    for (const int index : selected) values.append(index >= 0 && index < row.size() ? row.at(index) : QString());
-    rows.append(values);
-  }
-  return rows;
 }
 
 void TConvertItem::ApplyRowWindow() {

@@ -71,7 +71,6 @@ class TConvertItem {
 
  private:
   void ApplyRowWindow();
-  QList<QStringList> SelectedSampleRows() const;
 
   TSourceOptions* FSourceOptions = nullptr;               // not owned
   TDestOptions* FDestOptions = nullptr;                   // not owned

@@ -1,5 +1,9 @@
 #include "json/UJsonSourceOptions.h"
 
+#include "json/UJsonNodeCache.h"
+#include "json/UJsonObjectReader.h"
+#include "json/UdwsJSON.h"
+
 #include "json/UJsonReader.h"
 #include "platform/UIniFile.h"
 #include "platform/UStringUtils.h"
@@ -67,4 +71,16 @@ QString TJsonSourceOptions::ProposedName(const QString& path) {
   if (IsMarker(path)) return QString();
   const QString name = ItemNameOfDataItem(path);
   return IsMarker(name) ? QString() : name;
+}
+
+QString TJsonSourceOptions::AutoDataItem(const QString& fileName) {
+  TJsonReader reader;
+  reader.SetFileName(fileName);
+  reader.DataItem = QStringLiteral("{}");
+  reader.Open();
+  const TJsonObjectReader* records = TJsonNodeCache::GetReader(fileName);
+  const bool arrayRoot = JsonValueType(records->RootValue()) == jvtArray;
+  if (records->IsLineBased() || arrayRoot) return QStringLiteral("[]");
+  if (reader.ChildNames().size() == 1) return QStringLiteral("{}|") + reader.ChildNames().first();
+  return QStringLiteral("{}");
 }

@@ -38,6 +38,11 @@ class TJsonSourceOptions : public TFileSourceOptions {
   // "^", the part before the first "^" in the singular ("Categories" gives "category", "Orders"
   // gives "Order"). So {}|data|orders^0 gives order and {}|data|orders gives orders.
   static QString ItemNameOfDataItem(const QString& path);
+  // The data item the source step selects on its own in a file: "[]" (the records) for a file of
+  // records (JSON Lines, pretty-printed records, several values) or a document that is an array;
+  // for a document that is an object, "{}|" + its member when it has exactly one, else "{}".
+  // Throws the errors of reading the file.
+  static QString AutoDataItem(const QString& fileName);
 
  private:
   // The item name of the path, or empty when the path proposes none: "{}", "[]", an empty path, or

@@ -127,6 +127,22 @@ TDataReader* TSourceOptions::DataReader() {
   return FColumnAdapter.CreateReader(Reader(), &FColumnMap);
 }
 
+// The sample rows as the writer's fields see them: destination field i is fed by selected source
+// column i, so the sample's columns are taken in the order of the selection. Handing the rows of
+// all source columns would detect a date field's format in whatever column happens to stand at
+// its position.
+QList<QStringList> TSourceOptions::SelectedSampleRows() const {
+  const QList<int>& selected = SelectedIndexes;
+  if (selected.isEmpty()) return SampleRows;
+  QList<QStringList> rows;
+  for (const QStringList& row : std::as_const(SampleRows)) {
+    QStringList values;
+    for (const int index : selected) values.append(index >= 0 && index < row.size() ? row.at(index) : QString());
+    rows.append(values);
+  }
+  return rows;
+}
+
 void TSourceOptions::ApplySelection() { TableStruct()->SetFieldNames(SelectedColumnNames); }
 
 void TSourceOptions::ValidateSelection() {

@@ -46,6 +46,9 @@ class TSourceOptions : public TDataConvertModel {
   // name the columns lack them.
   QStringList NamedColumns;
   TSampleRows SampleRows;            // up to SampleRowCount first rows, from the last Prepare
+  // The sample rows with the selected columns only, in the order of the selection (all columns
+  // without a selection).
+  TSampleRows SelectedSampleRows() const;
 
   int SelectedColumnCount() const { return static_cast<int>(SelectedIndexes.size()); }
   int OriginColumnCount() const { return static_cast<int>(OriginColumns.size()); }

@@ -301,8 +301,9 @@ QString TDateFormatParser::DetectColumnFormat(const TSampleRows& samples, int co
   const QString answer = QStringLiteral("CANNOT DETECT");
   if (samples.isEmpty() || column < 0 || column >= samples.first().size()) return answer;
   QStringList values;
+  // JSON's null is no value of the column: it fits every format and none.
   for (const QStringList& row : samples)
-    if (column < row.size() && !row.at(column).isEmpty()) values.append(row.at(column));
+    if (column < row.size() && !row.at(column).isEmpty() && row.at(column) != u"null") values.append(row.at(column));
   return values.isEmpty() ? answer : ColumnFormat(values);
 }
 
@@ -313,7 +314,7 @@ QString TDateFormatParser::DetectColumnFormatNormalized(const TSampleRows& sampl
   for (const QStringList& row : samples) {
     if (column >= row.size()) continue;
     const QString& value = row.at(column);
-    if (!value.isEmpty() && value.toUpper() != QStringLiteral("N/A")) values.append(value);
+    if (!value.isEmpty() && value.toUpper() != QStringLiteral("N/A") && value != u"null") values.append(value);
   }
   if (values.isEmpty()) return defaultFormat;
   const QString answer = ColumnFormat(values);

@@ -9,13 +9,18 @@
 #include "platform/UException.h"
 #include "platform/URegionalSettings.h"
 #include "typing/UDateFormatParser.h"
+#include "typing/UNumberFormatParser.h"
 
 namespace {
 
 // A text column of this length or more needs a large-object column.
 constexpr qsizetype LongTextLength = 256;
 
-bool IsSkipped(const QString& value) { return value.isEmpty() || value.toUpper() == QStringLiteral("N/A"); }
+// JSON's null (the reader's text "null") says nothing of a column's type either: a column of
+// numbers with a null among its samples is still a column of numbers.
+bool IsSkipped(const QString& value) {
+  return value.isEmpty() || value.toUpper() == QStringLiteral("N/A") || value == QStringLiteral("null");
+}
 
 // True when the column has a value that is not skipped and every such value passes the test.
 template <class TTest>
@@ -76,6 +81,18 @@ bool ReadsAsFloat(const QString& value, const QString& decimalSeparator) {
   double number = 0;
   return TextToFloat(value, decimalSeparator, &number) || ReadsAsInt64(value);
 }
+
+// A number in the form of a decimal comma or a trailing minus ("1.234,50", "12,5-"), which the
+// writer converts: a column of such amounts is a column of numbers on any system, not of texts.
+bool ReadsAsRegionalNumber(const QString& value) {
+  static const TNumberFormatParser parser;
+  if (parser.DetectNumberFormat(value) != nfNethedland) return false;
+  double number = 0;
+  return TextToFloat(parser.ConvertNumber(value, nfNethedland, QStringLiteral("DB")), QStringLiteral("."), &number);
+}
+
+// JSON's own truth values.
+bool IsJsonBoolean(const QString& value) { return value == u"true" || value == u"false"; }
 
 bool ReadsAsNumber(const QString& value) {
   double number = 0;
@@ -190,7 +207,11 @@ void TTableStruct::ReadSourceSampleForFieldTypes(const TSampleRows& samples) {
       FieldTypes.Set(name, dateFormat.contains(QStringLiteral("ff")) ? ftTimeStamp : ftDateTime);
     else if (EveryValue(samples, i, ReadsAsInt32))
       FieldTypes.Set(name, ftInteger);
-    else if (EveryValue(samples, i, [&](const QString& value) { return ReadsAsFloat(value, decimalSeparator); }))
+    else if (EveryValue(samples, i, IsJsonBoolean))
+      FieldTypes.Set(name, ftBoolean);
+    else if (EveryValue(samples, i, [&](const QString& value) {
+               return ReadsAsFloat(value, decimalSeparator) || ReadsAsRegionalNumber(value);
+             }))
       FieldTypes.Set(name, ftFloat);
   }
 }

@@ -83,7 +83,9 @@ class TTableStruct {
   // Column Count: ... - 1" when a column it needs lies beyond the first sample row.
   //
   // FieldTypes for every name of FieldNames: ftMemo (long text), ftDateTime or ftTimeStamp (a date
-  // format, with fractional seconds for the latter), ftInteger, ftFloat, or ftString.
+  // format, with fractional seconds for the latter), ftInteger, ftBoolean (JSON's true and false),
+  // ftFloat (also amounts with a decimal comma, which the writer converts), or ftString. Empty
+  // values, "N/A" and JSON's null say nothing of the type.
   void ReadSourceSampleForFieldTypes(const TSampleRows& samples);
   // DateFormats (normalised) for the date columns and NumberColumns for the number columns.
   void ReadSourceSampleForToFile(const TSampleRows& samples);

@@ -16,10 +16,16 @@ TEST(Startup, AnyParameterRunsTheCommandLineWithoutADisplay) {
                                        QStringList{"-not-even-a-pair"}}) {
     const TProcessResult result = RunQuillmarrow(arguments, noDisplay);
     ASSERT_TRUE(result.Finished) << arguments.join(' ').toStdString();
-    // Nothing could run: no logon parameters and no session with a logon section.
+    // Nothing could run: no mode, no session, no pair at all.
     EXPECT_EQ(result.ExitCode, 2) << result.Err.toStdString();
+    // Without a log file the run's lines go to standard error.
+    if (!arguments.first().startsWith("anything")) {
+      EXPECT_TRUE(result.Err.contains("[error]\t")) << result.Err.toStdString();
+    }
   }
-  EXPECT_TRUE(ReadBytes(log).contains("] [error]\tCan not logon Target DB, no cmd params, no ini values.\r\n"))
+  // A parameter no mode knows says so, with the usage text on standard error.
+  EXPECT_TRUE(ReadBytes(log).contains("] [error]\tNothing to run: give session=, workspace=, dest_sql=, or source= and "
+                                      "table= (unknown parameters: anything).\r\n"))
       << ReadBytes(log).toStdString();
 }
 

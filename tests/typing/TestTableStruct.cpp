@@ -77,6 +77,15 @@ TEST(TableStruct, TypesColumnsFromSamples) {
       {{"1", "abc"}, ftString},
       {{"N/A", ""}, ftString},
       {{"n/a", "7"}, ftInteger},
+      // JSON's null is no value of any type: the column keeps the type of its values.
+      {{"null", "7", "8"}, ftInteger},
+      {{"null", "2020-01-31"}, ftDateTime},
+      {{"null", "null"}, ftString},
+      {{"true", "false", "null"}, ftBoolean},
+      {{"true", "yes"}, ftString},
+      // Amounts the writer converts are numbers on any system; a text with a comma is not.
+      {{"1.234,50", "89,90", "12,5-"}, ftFloat},
+      {{"Smith, John"}, ftString},
       {{"2020-01-31", "2020-02-01"}, ftDateTime},
       {{"2020-01-31", "2020-01-31 10:00:00.123"}, ftTimeStamp},
       {{"2020-01-31T10:11:12.123456Z"}, ftTimeStamp},
