@@ -215,11 +215,24 @@ void TTableDestOptions::EnsureDestination(const TSourceOptions& source) {
   if (!CreateMissingTables || table.isEmpty() || !GetSaveToSqlFile().isEmpty() || !FFactory || TableExists()) return;
   const QString kind = FFactory->GetDBType();
   std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(kind);
+  const QString shown = EscapeControlChars(table);
+  if (creator->NormalizeTableName(table).isEmpty())
+    throw Exception(QStringLiteral("Cannot create table \"%1\": the name holds nothing a table name can keep.").arg(shown));
   creator->SetExecutor(FFactory->GetSqlExecutor());
   std::unique_ptr<TTableInfo> info =
       TTableProposal::Propose(source, *creator, kind, GetSchema().trimmed(), table, FieldNames, GetUpdateKey());
+  if (info->FieldNames.isEmpty())
+    throw Exception(QStringLiteral("Cannot create table \"%1\": the source %2 has no columns.")
+                        .arg(shown, EscapeControlChars(source.GetLocation())));
   creator->SetTableInfo(info.get());
   creator->BuildSql();
   TLog::GetLogger(QStringLiteral("cmdline")).Info(QStringLiteral("Create table: ") + creator->GetSql().trimmed());
-  creator->Execute();
+  try {
+    creator->Execute();
+  } catch (const std::exception& error) {
+    // Another process may have made the table in the meantime: that is no table of ours to use
+    // unseen, so the run stops here as for any other refusal.
+    throw Exception(QStringLiteral("Cannot create table \"%1\": %2\r\n%3")
+                        .arg(shown, ExceptionMessage(error), creator->GetSql().trimmed()));
+  }
 }
