@@ -8,6 +8,7 @@
 #include "catalogue/UDestTableOptions.h"
 #include "catalogue/UTableCreator.h"
 #include "catalogue/UTableProposal.h"
+#include "session/USourceOptions.h"
 #include "app/ULogger.h"
 #include "connection/UDBLogon.h"
 #include "connection/UUniSqlExecutor.h"
