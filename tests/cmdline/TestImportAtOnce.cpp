@@ -181,3 +181,37 @@ TEST_F(CommandLineTest, TheCommandLineAsANewUserMeetsIt) {
   EXPECT_TRUE(result.Err.contains("Unknown database kind \"MySQL\": dbtype is one of \"SQL Server\", \"SQLite\", \"PostgreSQL\"."))
       << result.Err.toStdString();
 }
+
+TEST_F(CommandLineTest, ATableThatCannotBeMadeIsNamedWithItsStatementAndNothingIsWritten) {
+  const QString data = Write("rows.jsonl", "{\"id\":1,\"name\":\"a\"}\n{\"id\":2,\"name\":\"b\"}\n");
+  const QString empty = Write("empty-records.jsonl", "{}\n{}\n");
+  const struct {
+    QStringList Arguments;
+    QByteArray Config;  // config.ini of the run
+    const char* Message;
+  } cases[] = {
+      {{"source=" + data, "table=()"}, "", "Cannot create table \"()\": the name holds nothing a table name can keep."},
+      {{"source=" + empty, "table=nothing"}, "", "Cannot create table \"nothing\": the source " },
+      // The server refuses the type the settings give text columns.
+      {{"source=" + data, "table=refused"}, "[DBImport]\nDefaultFieldType=varchar(\n",
+       "Cannot create table \"refused\": "},
+  };
+  const QString config = TestHome() + "/data/Quillmarrow/config.ini";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    QFile::remove(Log);
+    QFile::remove(config);
+    if (!c.Config.isEmpty()) {
+      QDir().mkpath(QFileInfo(config).absolutePath());
+      WriteBytes(config, c.Config);
+    }
+    const TProcessResult result = Run(c.Arguments + QStringList{"dbtype=SQLite", "database=" + Db});
+    const QString log = LogLines().join('\n');
+    EXPECT_EQ(result.ExitCode, 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(c.Message)) << log.toStdString();
+    EXPECT_EQ(Rows("select count(*) from sqlite_master where type = 'table'"), QStringList{"0"});
+  }
+  QFile::remove(config);
+  // The statement the server refused is in the message.
+  EXPECT_TRUE(LogLines().join('\n').contains("create table \"refused\" (\n\"id\" INTEGER,\n\"name\" varchar(")) << LogLines().join('\n').toStdString();
+}
