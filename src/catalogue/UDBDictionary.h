@@ -70,6 +70,10 @@ class TDBDictionary : public TObject {
   // "drop table " + qualified name.
   virtual QString GetDropTableSql(const QString& schema, const QString& table) const;
 
+  // The schema last chosen in the database browser; empty until one is. The create-table dialog
+  // proposes it before GetDefaultSchema.
+  QString CurrentSchema;
+
   // The helper's quoted, qualified name ("[dbo].[orders]").
   QString GetQualifiedName(const QString& schema, const QString& table) const;
   // "select * from " + qualified name.
