@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "json/UBlockTextReader.h"
+#include "reading/UBlockTextReader.h"
 
 namespace {
 

@@ -33,8 +33,8 @@
 
 #include "access/UConnection.h"
 #include "access/UUniProvider.h"
-#include "app/UDBObjectFactory.h"
 #include "app/UQuillmarrow.h"
+#include "connection/UDBObjectFactory.h"
 #include "typing/UTableStruct.h"
 #include "writing/UDataWriter.h"
 

@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "json/UBlockTextReader.h"
 #include "json/UJsonReader.h"
 #include "json/UdwsJSON.h"
+#include "reading/UBlockTextReader.h"
 
 namespace {
 

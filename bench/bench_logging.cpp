@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "app/ULogger.h"
+#include "platform/ULogger.h"
 
 static void BM_AppendLogLine_OpenClosePerLine(benchmark::State& state) {
   QTemporaryDir folder;

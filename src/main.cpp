@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "app/UAppSettings.h"
-#include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
+#include "platform/UAppSettings.h"
+#include "platform/ULogger.h"
 #include "ui/UWindowRun.h"
 
 int main(int argc, char* argv[]) {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "app/UFieldTypes.h"
+#include "platform/UFieldTypes.h"
 
 class TField;
 

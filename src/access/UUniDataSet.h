@@ -7,7 +7,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "app/UFieldTypes.h"
+#include "platform/UFieldTypes.h"
 
 // One column of a result and its value in the current row.
 class TField {

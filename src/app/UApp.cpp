@@ -4,8 +4,8 @@
 #include <QSysInfo>
 #include <cstdio>
 
-#include "app/ULogger.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "platform/URegionalSettings.h"
 #include "platform/UUserFolders.h"
 

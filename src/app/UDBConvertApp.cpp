@@ -1,10 +1,10 @@
 #include "app/UDBConvertApp.h"
 
 #include "access/UConnection.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
 #include "cmdline/UDBConvertCmdLineProcessor.h"
+#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "platform/UStringUtils.h"
 
 namespace {

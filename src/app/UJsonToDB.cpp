@@ -1,6 +1,6 @@
 #include "app/UJsonToDB.h"
 
-#include "app/ULogger.h"
+#include "platform/ULogger.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include "access/UConnection.h"
 #include "access/UUniMetaData.h"
 #include "access/UUniQuery.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
 #include "catalogue/UDBHelper.h"
+#include "connection/UDBObjectFactory.h"
+#include "platform/ULogger.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <typeinfo>
 
-#include "app/URttiUtil.h"
 #include "platform/UException.h"
+#include "platform/URttiUtil.h"
 #include "platform/UStringUtils.h"
 
 QString TDBHelper::QuoteString(const QString& text) const {

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/UFieldTypes.h"
+#include "platform/UFieldTypes.h"
 #include "platform/UObject.h"
 
 class TNameValueList;

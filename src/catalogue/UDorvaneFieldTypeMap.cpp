@@ -1,8 +1,8 @@
 #include "catalogue/UDorvaneFieldTypeMap.h"
 
-#include "app/UAppSettings.h"
-#include "app/UDBObjectFactory.h"
-#include "app/UFieldTypes.h"
+#include "connection/UDBObjectFactory.h"
+#include "platform/UAppSettings.h"
+#include "platform/UFieldTypes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "catalogue/UMsSqlDBDictionary.h"
 
 #include "access/UUniQuery.h"
-#include "app/ULogger.h"
 #include "catalogue/UDBHelper.h"
+#include "platform/ULogger.h"
 
 namespace {
 

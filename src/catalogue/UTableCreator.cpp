@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "access/UUniDataSet.h"
-#include "app/UAppSettings.h"
+#include "access/UUniSqlExecutor.h"
 #include "catalogue/UDBDictionary.h"
 #include "catalogue/UDBHelper.h"
-#include "connection/UUniSqlExecutor.h"
+#include "platform/UAppSettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "access/UConnection.h"
 #include "access/UUniMetaData.h"
 #include "access/UUniQuery.h"
-#include "app/UDBObjectFactory.h"
+#include "connection/UDBObjectFactory.h"
 #include "connection/ULogonOption.h"
 #include "platform/UStringUtils.h"
 

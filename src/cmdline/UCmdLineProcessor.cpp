@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "app/ULogger.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 
 TCmdLineProcessor::TCmdLineProcessor(const QStringList& parameters) : FParameters(parameters) {}
 

@@ -6,22 +6,22 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "access/UUniSqlExecutor.h"
 #include "app/UDBConvertApp.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
-#include "catalogue/UTableDestOptions.h"
 #include "cmdline/UImportCommand.h"
 #include "connection/UDBLogon.h"
-#include "connection/UUniSqlExecutor.h"
+#include "connection/UDBObjectFactory.h"
+#include "destination/UTableDestOptions.h"
 #include "engine/UConvertOutputer.h"
-#include "engine/UConvertSessionExecutor.h"
 #include "engine/UIterativeConverter.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
+#include "platform/ULogger.h"
+#include "platform/UStringUtils.h"
 #include "platform/UTextCodec.h"
 #include "session/UConvertSession.h"
+#include "session/UConvertSessionExecutor.h"
 #include "session/UConvertSessionObjectFactory.h"
-#include "platform/UStringUtils.h"
 
 namespace {
 

@@ -4,23 +4,23 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
 #include "catalogue/UDBDictionary.h"
-#include "catalogue/UDestOptions.h"
-#include "catalogue/UTableDestOptions.h"
+#include "connection/UDBObjectFactory.h"
 #include "connection/ULogonOption.h"
+#include "destination/UTableDestOptions.h"
 #include "json/UJsonSourceOptions.h"
 #include "mapping/UTableFieldMapController.h"
+#include "model/UDestOptions.h"
+#include "model/UDestSetOptions.h"
+#include "model/UFolderChoiceOptions.h"
+#include "model/USourceOptions.h"
+#include "model/USourceSetOptions.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
+#include "platform/ULogger.h"
 #include "platform/UStringUtils.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertSessionObjectFactory.h"
-#include "session/UDestSetOptions.h"
-#include "session/UFolderChoiceOptions.h"
-#include "session/USourceOptions.h"
-#include "session/USourceSetOptions.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "connection/UDBFacade.h"
 
 #include "access/UConnection.h"
-#include "app/UDBObjectFactory.h"
 #include "connection/UDBLogon.h"
+#include "connection/UDBObjectFactory.h"
 
 bool TDBFacade::Logon() {
   FFactory->GetLogon()->Disconnect();

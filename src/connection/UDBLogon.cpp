@@ -2,15 +2,15 @@
 
 #include "access/UConnection.h"
 #include "access/UUniQuery.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
-#include "app/URttiUtil.h"
 #include "catalogue/UDBHelper.h"
 #include "catalogue/UUniDBDictionary.h"
 #include "connection/UDBLogonForm.h"
+#include "connection/UDBObjectFactory.h"
 #include "connection/ULogonOption.h"
 #include "platform/UIniFile.h"
+#include "platform/ULogger.h"
 #include "platform/UNameValueList.h"
+#include "platform/URttiUtil.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/UAppSettings.h"
+#include "platform/UAppSettings.h"
 #include "platform/UException.h"
 
 namespace {

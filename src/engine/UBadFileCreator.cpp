@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/ULogger.h"
-#include "engine/UDataReader.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "platform/UUserFolders.h"
+#include "reading/UDataReader.h"
 #include "writing/UTxtWriter.h"
 
 namespace {

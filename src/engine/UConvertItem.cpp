@@ -1,12 +1,12 @@
 #include "engine/UConvertItem.h"
 
-#include "app/ULogger.h"
-#include "catalogue/UDestOptions.h"
-#include "engine/UDataReader.h"
+#include "model/UConvertMiscOptions.h"
+#include "model/UConvertRowsSelectOptions.h"
+#include "model/UDestOptions.h"
+#include "model/USourceOptions.h"
 #include "platform/UException.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
-#include "session/USourceOptions.h"
+#include "platform/ULogger.h"
+#include "reading/UDataReader.h"
 #include "writing/UDataWriter.h"
 
 namespace {

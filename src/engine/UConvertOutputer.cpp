@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/ULogger.h"
 #include "engine/UIterativeConverter.h"
+#include "platform/ULogger.h"
 
 void TOutputer::Output(const QString& text) {
   if (!FLogFile.isEmpty()) AppendLogLine(FLogFile, text);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "app/ULogger.h"
 #include "engine/UBadFileCreator.h"
 #include "engine/UConvertItem.h"
-#include "engine/UDataReader.h"
 #include "platform/UException.h"
-#include "writing/UDataWriter.h"
+#include "platform/ULogger.h"
 #include "platform/UStringUtils.h"
+#include "reading/UDataReader.h"
+#include "writing/UDataWriter.h"
 
 namespace {
 

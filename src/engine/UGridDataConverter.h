@@ -11,8 +11,8 @@
 
 #include <deque>
 
-#include "engine/UDataReader.h"
 #include "engine/UIterativeConverter.h"
+#include "reading/UDataReader.h"
 
 class TBadFileCreator;
 class TConvertItem;

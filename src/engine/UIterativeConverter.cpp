@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/ULogger.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 
 namespace {
 

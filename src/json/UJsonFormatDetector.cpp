@@ -1,8 +1,8 @@
 #include "json/UJsonFormatDetector.h"
 
-#include "json/UBlockTextReader.h"
-#include "platform/UStringUtils.h"
 #include "json/UJsonObjectReader.h"
+#include "platform/UStringUtils.h"
+#include "reading/UBlockTextReader.h"
 
 namespace {
 

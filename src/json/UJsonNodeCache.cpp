@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "json/UBlockTextReader.h"
 #include "json/UJsonObjectReader.h"
+#include "reading/UBlockTextReader.h"
 
 namespace {
 

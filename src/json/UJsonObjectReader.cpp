@@ -3,13 +3,13 @@
 #include <QFile>
 #include <limits>
 
-#include "app/ULogger.h"
-#include "json/UBlockTextReader.h"
 #include "json/UJsonFormatDetector.h"
 #include "json/UdwsJSON.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "platform/UStringUtils.h"
 #include "platform/UTextCodec.h"
+#include "reading/UBlockTextReader.h"
 
 namespace {
 

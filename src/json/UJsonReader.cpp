@@ -2,11 +2,11 @@
 
 #include <QSet>
 
-#include "app/ULogger.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonObjectReader.h"
 #include "json/UdwsJSON.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "platform/UStringUtils.h"
 
 namespace {

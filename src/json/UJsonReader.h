@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/UFileReader.h"
+#include "reading/UFileReader.h"
 
 class TdwsJSONValue;
 class TJsonObjectReader;

@@ -8,7 +8,7 @@
 
 #include <QString>
 
-#include "session/UFileSourceOptions.h"
+#include "model/UFileSourceOptions.h"
 
 class TJsonReader;
 

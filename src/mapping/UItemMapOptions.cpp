@@ -2,9 +2,9 @@
 
 #include <typeinfo>
 
-#include "catalogue/UDestOptions.h"
-#include "session/UDestSetOptions.h"
-#include "session/USourceSetOptions.h"
+#include "model/UDestOptions.h"
+#include "model/UDestSetOptions.h"
+#include "model/USourceSetOptions.h"
 
 bool TItemMapOptions::IsSameAs(const TDataConvertModel& other) const { return typeid(*this) == typeid(other); }
 

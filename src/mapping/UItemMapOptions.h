@@ -2,7 +2,7 @@
 // How many items a session has and how item i is set up before it is converted. Neither kind
 // writes or reads a session key.
 
-#include "session/UDataConvertModel.h"
+#include "model/UDataConvertModel.h"
 
 class TDestSetOptions;
 class TSourceSetOptions;

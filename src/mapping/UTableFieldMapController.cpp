@@ -1,8 +1,8 @@
 #include "mapping/UTableFieldMapController.h"
 
-#include "catalogue/UDestTableOptions.h"
-#include "catalogue/UTableDestOptions.h"
-#include "session/USourceOptions.h"
+#include "destination/UTableDestOptions.h"
+#include "model/UDestTableOptions.h"
+#include "model/USourceOptions.h"
 #include "typing/UDateFormatMatcher.h"
 #include "typing/UTableStruct.h"
 

@@ -1,18 +1,18 @@
 #include "session/UConvertSession.h"
 
-#include "app/ULogger.h"
-#include "catalogue/UDestOptions.h"
 #include "engine/UConvertItem.h"
 #include "mapping/UItemMapOptions.h"
+#include "model/UConvertMiscOptions.h"
+#include "model/UConvertRowsSelectOptions.h"
+#include "model/UConvertTypeOptions.h"
+#include "model/UDestOptions.h"
+#include "model/UDestSetOptions.h"
+#include "model/UFileSourceOptions.h"
+#include "model/USourceSetOptions.h"
 #include "platform/UException.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
+#include "platform/ULogger.h"
 #include "session/UConvertSessionObjectFactory.h"
-#include "session/UConvertTypeOptions.h"
-#include "session/UDestSetOptions.h"
-#include "session/UFileSourceOptions.h"
 #include "session/USessionFileTypes.h"
-#include "session/USourceSetOptions.h"
 
 TConvertSession::TConvertSession(std::unique_ptr<TConvertTypeOptions> convertTypeOptions, TConvertSessionObjectFactory& factory)
     : FFactory(factory), FConvertTypeOptions(std::move(convertTypeOptions)) {

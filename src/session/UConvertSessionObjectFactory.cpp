@@ -1,17 +1,17 @@
 #include "session/UConvertSessionObjectFactory.h"
 
-#include "app/URttiUtil.h"
-#include "catalogue/UTableDestOptions.h"
+#include "destination/UTableDestOptions.h"
 #include "engine/UConvertOutputer.h"
-#include "engine/UConvertSessionExecutor.h"
 #include "json/UJsonSourceOptions.h"
 #include "mapping/UItemMapOptions.h"
+#include "model/UConvertTypeOptions.h"
+#include "model/UDestSetOptions.h"
+#include "model/UFolderChoiceOptions.h"
+#include "model/USourceSetOptions.h"
 #include "platform/UException.h"
+#include "platform/URttiUtil.h"
 #include "session/UConvertSession.h"
-#include "session/UConvertTypeOptions.h"
-#include "session/UDestSetOptions.h"
-#include "session/UFolderChoiceOptions.h"
-#include "session/USourceSetOptions.h"
+#include "session/UConvertSessionExecutor.h"
 
 namespace {
 

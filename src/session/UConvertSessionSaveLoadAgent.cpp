@@ -1,7 +1,7 @@
 #include "session/UConvertSessionSaveLoadAgent.h"
 
-#include "app/ULogger.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "session/USessionManager.h"
 #include "session/USessionSaveDialogs.h"
 #include "session/UTaskSession.h"

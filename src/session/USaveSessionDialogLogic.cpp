@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/UAppSettings.h"
+#include "platform/UAppSettings.h"
 #include "platform/UException.h"
 #include "platform/UUserFolders.h"
 

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "session/UConvertTypeOptions.h"
+#include "model/UConvertTypeOptions.h"
 
 void TSessionFileTypes::RegisterExtension(const QString& extension, const QString& sessionType) {
   for (auto& entry : FExtensionMap)

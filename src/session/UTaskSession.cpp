@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/UAppSettings.h"
-#include "app/ULogger.h"
+#include "platform/UAppSettings.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 
 void TTaskSession::SaveToFile(const QString& fileName) {
   FileName = fileName;

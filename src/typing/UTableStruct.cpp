@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "access/UUniQuery.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
 #include "catalogue/UDBDictionary.h"
+#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "platform/URegionalSettings.h"
 #include "typing/UDateFormatParser.h"
 #include "typing/UNumberFormatParser.h"

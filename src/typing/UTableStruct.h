@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/UFieldTypes.h"
+#include "platform/UFieldTypes.h"
 #include "platform/UNameValueList.h"
 #include "typing/UDateFormatDetector.h"
 

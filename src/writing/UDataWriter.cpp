@@ -1,6 +1,6 @@
 #include "writing/UDataWriter.h"
 
-#include "app/URttiUtil.h"
+#include "platform/URttiUtil.h"
 #include "typing/UTableStruct.h"
 
 QString TDataWriter::DebugInfo() const {

@@ -1,9 +1,9 @@
 #include "writing/UMsSqlWriter.h"
 
 #include "access/UUniQuery.h"
-#include "app/ULogger.h"
 #include "catalogue/UDBHelper.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "typing/UTableStruct.h"
 #include "writing/USqlCreator.h"
 

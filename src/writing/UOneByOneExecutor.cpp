@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "access/UConnection.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
 #include "catalogue/UDBHelper.h"
+#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "platform/UTextCodec.h"
 #include "typing/UDateFormatParser.h"
 #include "writing/USqlCreator.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "access/UUniQuery.h"
-#include "app/UFieldTypes.h"
+#include "platform/UFieldTypes.h"
 #include "writing/UDBWriteExecutor.h"
 
 class TConnection;

@@ -2,9 +2,9 @@
 
 #include "access/UConnection.h"
 #include "access/UUniQuery.h"
-#include "app/ULogger.h"
 #include "catalogue/UDBHelper.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "writing/UPostgresSqlCreator.h"
 
 QString TPostgresWriter::IdentitySql() const {

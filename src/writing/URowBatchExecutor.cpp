@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "access/UConnection.h"
-#include "app/ULogger.h"
 #include "catalogue/UDBHelper.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "writing/USqlCreator.h"
 
 namespace {

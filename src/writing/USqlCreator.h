@@ -18,7 +18,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/UFieldTypes.h"
+#include "platform/UFieldTypes.h"
 #include "platform/UObject.h"
 #include "platform/UTimestamp.h"
 #include "typing/UNumberFormatParser.h"

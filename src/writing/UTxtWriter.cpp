@@ -1,6 +1,6 @@
 #include "writing/UTxtWriter.h"
 
-#include "app/UFieldTypes.h"
+#include "platform/UFieldTypes.h"
 
 void TTxtWriter::BeforeWork() {
   OpenFile();

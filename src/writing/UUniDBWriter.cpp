@@ -2,9 +2,10 @@
 
 #include "access/UConnection.h"
 #include "access/UUniQuery.h"
-#include "app/UDBObjectFactory.h"
 #include "catalogue/UDBDictionary.h"
+#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
+#include "platform/UStringUtils.h"
 #include "typing/UTableStruct.h"
 #include "writing/UBatchOperateExecutor.h"
 #include "writing/ULoaderExecutor.h"
@@ -12,7 +13,6 @@
 #include "writing/USimpleUpsertExecutor.h"
 #include "writing/USqlCreator.h"
 #include "writing/UValuesArrayExecutor.h"
-#include "platform/UStringUtils.h"
 
 TUniDBWriter::TUniDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()) {}
 

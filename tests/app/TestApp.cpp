@@ -4,15 +4,15 @@
 
 #include "TestSupport.h"
 #include "access/SQLServerUniProvider.h"
-#include "app/ULogger.h"
-#include "app/UDBObjectFactory.h"
-#include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
 #include "access/UConnection.h"
+#include "app/UQuillmarrow.h"
 #include "catalogue/UMsSqlDBDictionary.h"
 #include "catalogue/UMsSqlDBHelper.h"
+#include "connection/UDBObjectFactory.h"
 #include "connection/UMsSqlDBLogonOption.h"
+#include "platform/ULogger.h"
 #include "platform/URegionalSettings.h"
+#include "platform/URttiUtil.h"
 
 namespace {
 

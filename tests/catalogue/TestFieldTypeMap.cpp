@@ -3,13 +3,13 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "access/UConnection.h"
-#include "app/UAppSettings.h"
-#include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
 #include "catalogue/UDorvaneFieldTypeMap.h"
 #include "catalogue/UPostgresDBDictionary.h"
 #include "catalogue/USqliteDBDictionary.h"
+#include "platform/UAppSettings.h"
+#include "platform/ULogger.h"
+#include "platform/URttiUtil.h"
 
 namespace {
 

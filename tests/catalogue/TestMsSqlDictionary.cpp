@@ -8,10 +8,10 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "access/UConnection.h"
-#include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
 #include "catalogue/UMsSqlDBDictionary.h"
+#include "platform/ULogger.h"
+#include "platform/URttiUtil.h"
 
 namespace {
 

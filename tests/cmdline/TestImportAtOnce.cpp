@@ -6,9 +6,9 @@
 #include <QProcess>
 
 #include "CommandLineFixture.h"
-#include "app/UDBObjectFactory.h"
 #include "app/UQuillmarrow.h"
 #include "catalogue/UDBDictionary.h"
+#include "connection/UDBObjectFactory.h"
 
 namespace {
 

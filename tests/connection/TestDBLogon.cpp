@@ -10,19 +10,19 @@
 #include "TestSupport.h"
 #include "access/UConnection.h"
 #include "access/UUniQuery.h"
-#include "app/ULogger.h"
+#include "access/UUniSqlExecutor.h"
 #include "app/UQuillmarrow.h"
-#include "app/UDBObjectFactory.h"
-#include "app/URttiUtil.h"
 #include "catalogue/UPostgresDBDictionary.h"
 #include "connection/UDBFacade.h"
 #include "connection/UDBLogon.h"
 #include "connection/UDBLogonForm.h"
+#include "connection/UDBObjectFactory.h"
 #include "connection/UPostgresDBLogonOption.h"
 #include "connection/USqliteDBLogonOption.h"
-#include "connection/UUniSqlExecutor.h"
+#include "platform/ULogger.h"
 #include "platform/UNameValueList.h"
 #include "platform/URegistryStore.h"
+#include "platform/URttiUtil.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/UAppSettings.h"
 #include "connection/UPasswordProtection.h"
+#include "platform/UAppSettings.h"
 #include "platform/UException.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "TestSupport.h"
 #include "engine/UBadFileCreator.h"
-#include "engine/UDataReader.h"
-#include "json/UBlockTextReader.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonReader.h"
+#include "reading/UBlockTextReader.h"
+#include "reading/UDataReader.h"
 
 namespace {
 

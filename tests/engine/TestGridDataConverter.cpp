@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/ULogger.h"
 #include "engine/UConvertItem.h"
-#include "engine/UDataReader.h"
 #include "engine/UGridDataConverter.h"
-#include "json/UBlockTextReader.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonReader.h"
 #include "json/UdwsJSON.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
+#include "reading/UBlockTextReader.h"
+#include "reading/UDataReader.h"
 #include "writing/UDataWriter.h"
 
 namespace {

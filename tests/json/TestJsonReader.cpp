@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/ULogger.h"
-#include "engine/UDataReader.h"
-#include "json/UBlockTextReader.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonObjectReader.h"
 #include "json/UJsonReader.h"
 #include "json/UdwsJSON.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
+#include "reading/UBlockTextReader.h"
+#include "reading/UDataReader.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include <functional>
 
 #include "TestSupport.h"
-#include "app/ULogger.h"
 #include "app/UJsonToDB.h"
 #include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
-#include "json/UBlockTextReader.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonReader.h"
 #include "json/UJsonSourceOptions.h"
+#include "model/UFileDownloader.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
-#include "session/UFileDownloader.h"
+#include "platform/ULogger.h"
+#include "platform/URttiUtil.h"
+#include "reading/UBlockTextReader.h"
 #include "typing/UTableStruct.h"
 
 namespace {

@@ -8,17 +8,17 @@
 
 #include "TestSupport.h"
 #include "access/UConnection.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
-#include "catalogue/UDestTableOptions.h"
-#include "catalogue/UTableDestOptions.h"
-#include "json/UBlockTextReader.h"
+#include "connection/UDBObjectFactory.h"
+#include "destination/UTableDestOptions.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonSourceOptions.h"
 #include "mapping/UTableFieldMapController.h"
+#include "model/UDestTableOptions.h"
 #include "platform/UIniFile.h"
+#include "platform/ULogger.h"
+#include "platform/URttiUtil.h"
+#include "reading/UBlockTextReader.h"
 
 namespace {
 

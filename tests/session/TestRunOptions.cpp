@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
+#include "model/UConvertMiscOptions.h"
+#include "model/UConvertRowsSelectOptions.h"
 
 TEST(RunOptions, DefaultsAndTheInvalidIntegerRule) {
   const QString folder = MakeTestFolder("run-options");

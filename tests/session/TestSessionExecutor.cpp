@@ -6,18 +6,18 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
+#include "access/UUniSqlExecutor.h"
 #include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
 #include "connection/UDBLogon.h"
-#include "connection/UUniSqlExecutor.h"
+#include "connection/UDBObjectFactory.h"
 #include "engine/UConvertOutputer.h"
-#include "engine/UConvertSessionExecutor.h"
-#include "json/UBlockTextReader.h"
 #include "json/UJsonNodeCache.h"
+#include "platform/ULogger.h"
 #include "platform/UNameValueList.h"
+#include "platform/URttiUtil.h"
+#include "reading/UBlockTextReader.h"
 #include "session/UConvertSession.h"
+#include "session/UConvertSessionExecutor.h"
 #include "session/UConvertSessionObjectFactory.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "json/UJsonSourceOptions.h"
-#include "session/UConvertMiscOptions.h"
-#include "session/UConvertRowsSelectOptions.h"
-#include "session/UConvertTypeOptions.h"
+#include "model/UConvertMiscOptions.h"
+#include "model/UConvertRowsSelectOptions.h"
+#include "model/UConvertTypeOptions.h"
 #include "session/UTaskSession.h"
 
 class TModelSession : public TTaskSession {

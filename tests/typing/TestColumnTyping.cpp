@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/URttiUtil.h"
-#include "json/UBlockTextReader.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonReader.h"
 #include "platform/URegionalSettings.h"
+#include "platform/URttiUtil.h"
+#include "reading/UBlockTextReader.h"
 #include "typing/UMsSqlDateFormatParser.h"
 #include "typing/UTableStruct.h"
 

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/UDBObjectFactory.h"
-#include "app/URttiUtil.h"
+#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
 #include "platform/URegionalSettings.h"
+#include "platform/URttiUtil.h"
 #include "typing/UMsSqlDateFormatParser.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <typeinfo>
 
 #include "TestSupport.h"
-#include "app/URttiUtil.h"
 #include "platform/UException.h"
 #include "platform/URegionalSettings.h"
+#include "platform/URttiUtil.h"
 #include "typing/UDateFormatMatcher.h"
 #include "typing/UMsSqlDateFormatParser.h"
 #include "typing/UTableStruct.h"

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/UDBObjectFactory.h"
-#include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
+#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
+#include "platform/URttiUtil.h"
 #include "typing/UPostgresDateFormatParser.h"
 #include "typing/USqliteDateFormatParser.h"
 #include "typing/UTableStruct.h"

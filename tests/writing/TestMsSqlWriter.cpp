@@ -7,10 +7,10 @@
 #include "TestDatabase.h"
 #include "TestSupport.h"
 #include "access/UConnection.h"
-#include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
+#include "platform/URttiUtil.h"
 #include "typing/UTableStruct.h"
 #include "writing/UMsSqlWriter.h"
 

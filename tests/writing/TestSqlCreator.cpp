@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "app/ULogger.h"
 #include "app/UQuillmarrow.h"
-#include "app/URttiUtil.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 #include "platform/URegionalSettings.h"
+#include "platform/URttiUtil.h"
 #include "typing/UTableStruct.h"
 #include "writing/USqlCreator.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "access/UConnection.h"
-#include "app/UDBObjectFactory.h"
+#include "connection/UDBObjectFactory.h"
 #include "typing/UTableStruct.h"
 #include "writing/UDataWriter.h"
 
