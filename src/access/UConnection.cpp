@@ -32,6 +32,16 @@ QString TConnection::SafeConnectionString() const {
   return Provider().ConnectionString(*this, FPassword.isEmpty() ? QString() : QStringLiteral("***"));
 }
 
+QString TConnection::Description() const {
+  QString text;
+  if (!FUsername.isEmpty()) text += FUsername + u'@';
+  if (!FServer.isEmpty()) text += FServer + u':';
+  if (FPort > 0) text += QString::number(FPort) + u':';
+  if (!FDatabase.isEmpty()) text += FDatabase;
+  if (text.endsWith(u':')) text.chop(1);
+  return text;
+}
+
 QString TConnection::MaskPassword(const QString& text) const {
   if (FPassword.size() < MinMaskedPasswordLength) return text;
   QString masked = text;

@@ -90,6 +90,11 @@ class TConnection {
   // cannot tell). Throws EDatabaseError.
   qint64 ExecSQL(const QString& sql);
 
+  // "user@server:port:database": the user name and "@" when there is one, the server and ":"
+  // when there is one, the port and ":" when above 0, the database when there is one; a ":" at
+  // the very end removed. "sa@db1:1433:shop", "/data/shop.db".
+  QString Description() const;
+
   // The connection string Connect would use, with the password replaced by "***"; for messages
   // and tests. Throws for an unknown provider.
   QString SafeConnectionString() const;

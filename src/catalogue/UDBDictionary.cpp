@@ -4,7 +4,7 @@
 #include "access/UUniMetaData.h"
 #include "access/UUniQuery.h"
 #include "catalogue/UDBHelper.h"
-#include "connection/UDBObjectFactory.h"
+#include "platform/UKindClasses.h"
 #include "platform/ULogger.h"
 
 namespace {
@@ -22,9 +22,16 @@ TDBDictionary::TDBDictionary() = default;
 
 TDBDictionary::~TDBDictionary() = default;
 
+std::unique_ptr<TDBDictionary> TDBDictionary::CreateOfConnection(TConnection* connection) {
+  auto dictionary =
+      CreateOfKind<TDBDictionary>(DBKindOfProvider(connection ? connection->ProviderName() : QString()), QStringLiteral("DBDictionary"));
+  dictionary->SetConnection(connection);
+  return dictionary;
+}
+
 void TDBDictionary::SetConnection(TConnection* connection) {
   FConnection = connection;
-  FHelper = TDBObjectFactory::CreateDBHelper(connection ? connection->ProviderName() : QString());
+  FHelper = CreateOfKind<TDBHelper>(connection ? connection->ProviderName() : QString(), QStringLiteral("DBHelper"));
 }
 
 QString TDBDictionary::TypeText(const QString& dataType, const QString& precision, const QString& scale,

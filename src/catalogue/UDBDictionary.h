@@ -17,6 +17,7 @@
 #include "platform/UObject.h"
 
 class TConnection;
+class TDBDictionary;
 class TDBHelper;
 
 // One table as the catalogue describes it. Truth values in the lists are "-1" and "0".
@@ -38,10 +39,24 @@ class TTableInfo {
                                  // lists every column with "No"
 };
 
+// Whatever holds the dictionary of one database kind (the database object factory of the kind,
+// above the catalogue); the table structure reads the catalogue through it.
+class TDictionaryProvider {
+ public:
+  virtual ~TDictionaryProvider() = default;
+  virtual QString GetDBType() const = 0;
+  // Borrowed; null when there is none.
+  virtual TDBDictionary* GetDictionary() const = 0;
+};
+
 class TDBDictionary : public TObject {
  public:
   TDBDictionary();
   ~TDBDictionary() override;
+
+  // The dictionary of the connection's kind (DBKindOfProvider of its provider name; none gives the
+  // kind ""), bound to it; the caller owns it. Throws the registry's error when the kind has none.
+  static std::unique_ptr<TDBDictionary> CreateOfConnection(TConnection* connection);
 
   // Remembers the connection and creates the TDBHelper of its provider (throws the registry's
   // error when the kind has none).

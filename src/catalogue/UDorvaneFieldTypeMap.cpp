@@ -1,8 +1,8 @@
 #include "catalogue/UDorvaneFieldTypeMap.h"
 
-#include "connection/UDBObjectFactory.h"
 #include "platform/UAppSettings.h"
 #include "platform/UFieldTypes.h"
+#include "platform/UKindClasses.h"
 
 namespace {
 

@@ -3,13 +3,10 @@
 #include "access/UConnection.h"
 #include "access/UUniMetaData.h"
 #include "access/UUniQuery.h"
-#include "connection/UDBObjectFactory.h"
-#include "connection/ULogonOption.h"
 #include "platform/UStringUtils.h"
 
 QString TUniDBDictionary::GetConnectionDescription() const {
-  const auto option = TDBObjectFactory::CreateDBLogonOption(Connection()->ProviderName());
-  return option->GetConnectionDescription(*Connection());
+  return Connection()->Description();
 }
 
 QStringList TUniDBDictionary::ListTables(const QString& schema, const QString& type) {

@@ -13,39 +13,6 @@
 #include "typing/UDateFormatParser.h"
 #include "writing/UDataWriter.h"
 
-QString DBKindOfProvider(const QString& name) {
-  const QString lower = name.toLower();
-  if (lower.contains(QStringLiteral("postgres"))) return QStringLiteral("Postgres");
-  if (lower.contains(QStringLiteral("sql server"))) return QStringLiteral("MsSql");
-  if (lower.contains(QStringLiteral("mysql"))) return QStringLiteral("Mysql");
-  if (lower.contains(QStringLiteral("sqlite"))) return QStringLiteral("Sqlite");
-  if (lower.contains(QStringLiteral("dbf"))) return QStringLiteral("DBF");
-  return name;
-}
-
-QString ProviderNameOfKind(const QString& kind) {
-  if (kind == QStringLiteral("MsSql")) return QStringLiteral("SQL Server");
-  if (kind == QStringLiteral("Mysql")) return QStringLiteral("MySQL");
-  if (kind == QStringLiteral("Postgres")) return QStringLiteral("PostgreSQL");
-  if (kind == QStringLiteral("Sqlite")) return QStringLiteral("SQLite");
-  return kind;
-}
-
-QString KindQualifiedName(const QString& kind, const QString& role) {
-  const QString k = DBKindOfProvider(kind);
-  return u'U' + k + role + QStringLiteral(".T") + k + role;
-}
-
-QString ProviderClassNameOfKind(const QString& kind) {
-  QString p = DBKindOfProvider(kind);
-  if (p == QStringLiteral("Postgres")) p = QStringLiteral("PostgreSQL");
-  else if (p == QStringLiteral("Mysql")) p = QStringLiteral("MySQL");
-  else if (p == QStringLiteral("MsSql")) p = QStringLiteral("SQLServer");
-  else if (p == QStringLiteral("Sqlite")) p = QStringLiteral("SQLite");
-  else if (p == QStringLiteral("Dbf")) p = QStringLiteral("DBF");
-  return p + QStringLiteral("UniProvider.T") + p + QStringLiteral("UniProvider");
-}
-
 TDBObjectFactory::TDBObjectFactory(const QString& dbType) : FDBType(dbType) {
   FLogon = CreateLogon(dbType);
   FDictionary = CreateDictionary(GetConnection());
@@ -61,10 +28,7 @@ TDBObjectFactory::~TDBObjectFactory() {
 TConnection* TDBObjectFactory::GetConnection() const { return FLogon ? FLogon->Connection() : nullptr; }
 
 std::unique_ptr<TDBDictionary> TDBObjectFactory::CreateDictionary(TConnection* connection) {
-  const QString kind = DBKindOfProvider(connection ? connection->ProviderName() : QString());
-  auto dictionary = TRttiUtil::CreateObjectAs<TDBDictionary>(KindQualifiedName(kind, QStringLiteral("DBDictionary")));
-  dictionary->SetConnection(connection);
-  return dictionary;
+  return TDBDictionary::CreateOfConnection(connection);
 }
 
 std::unique_ptr<TUniSqlExecutor> TDBObjectFactory::CreateSqlExecutor(TConnection* connection) {
@@ -93,7 +57,7 @@ std::unique_ptr<TConnection> TDBObjectFactory::CreateConnection(const QString& k
 }
 
 std::unique_ptr<TDBHelper> TDBObjectFactory::CreateDBHelper(const QString& kind) {
-  return TRttiUtil::CreateObjectAs<TDBHelper>(KindQualifiedName(kind, QStringLiteral("DBHelper")));
+  return CreateOfKind<TDBHelper>(kind, QStringLiteral("DBHelper"));
 }
 
 std::unique_ptr<TObject> TDBObjectFactory::CreateLogonForm(const QString& kind) {
@@ -101,7 +65,7 @@ std::unique_ptr<TObject> TDBObjectFactory::CreateLogonForm(const QString& kind) 
 }
 
 std::unique_ptr<TDBLogonOption> TDBObjectFactory::CreateDBLogonOption(const QString& kind) {
-  return TRttiUtil::CreateObjectAs<TDBLogonOption>(KindQualifiedName(kind, QStringLiteral("DBLogonOption")));
+  return CreateOfKind<TDBLogonOption>(kind, QStringLiteral("DBLogonOption"));
 }
 
 std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const QString& kind) {
@@ -109,7 +73,7 @@ std::unique_ptr<TDBLogon> TDBObjectFactory::CreateLogon(const QString& kind) {
 }
 
 std::unique_ptr<TTableCreator> TDBObjectFactory::CreateTableCreator(const QString& kind) {
-  return TRttiUtil::CreateObjectAs<TTableCreator>(KindQualifiedName(kind, QStringLiteral("TableCreator")));
+  return CreateOfKind<TTableCreator>(kind, QStringLiteral("TableCreator"));
 }
 
 QString TDBConvertObjectFactory::GetDBType() const {
@@ -117,7 +81,7 @@ QString TDBConvertObjectFactory::GetDBType() const {
 }
 
 std::unique_ptr<TDBWriter> TDBConvertObjectFactory::CreateWriter() const {
-  auto writer = TRttiUtil::CreateObjectAs<TDBWriter>(KindQualifiedName(GetDBType(), QStringLiteral("Writer")));
+  auto writer = CreateOfKind<TDBWriter>(GetDBType(), QStringLiteral("Writer"));
   writer->SetConnection(FConnection);
   return writer;
 }
@@ -126,12 +90,12 @@ std::unique_ptr<TDBReader> TDBConvertObjectFactory::CreateReader() const {
   const QString kind = GetDBType();
   auto reader = kind == QStringLiteral("DB2")
                     ? std::make_unique<TDBReader>()
-                    : TRttiUtil::CreateObjectAs<TDBReader>(KindQualifiedName(kind, QStringLiteral("Reader")));
+                    : CreateOfKind<TDBReader>(kind, QStringLiteral("Reader"));
   reader->SetConnection(FConnection);
   reader->FetchSize = TAppSettings::Current().ReadBuffer;
   return reader;
 }
 
 std::unique_ptr<TDateFormatParser> TDBConvertObjectFactory::CreateDateFormatParser(const QString& kind) {
-  return TRttiUtil::CreateObjectAs<TDateFormatParser>(KindQualifiedName(kind, QStringLiteral("DateFormatParser")));
+  return CreateOfKind<TDateFormatParser>(kind, QStringLiteral("DateFormatParser"));
 }

@@ -1,15 +1,15 @@
 #pragma once
-// Per-database-kind factories. The framework never names a concrete class of a kind: it builds
-// the class name from the kind and a role ("MsSql" + "Writer" gives "UMsSqlWriter.TMsSqlWriter")
-// and asks the class registry for it.
+// Per-database-kind factories: the long-lived objects of a kind and the creators of its roles for
+// the layers above the connection (the class names by kind are in platform/UKindClasses.h).
 
 #include <QString>
 #include <memory>
 
+#include "catalogue/UDBDictionary.h"
+#include "platform/UKindClasses.h"
 #include "platform/UObject.h"
 
 class TConnection;
-class TDBDictionary;
 class TDBHelper;
 class TDBLogon;
 class TDBLogonOption;
@@ -19,31 +19,18 @@ class TDateFormatParser;
 class TTableCreator;
 class TUniSqlExecutor;
 
-// The database kind of a provider name or kind text: contains (letter case ignored) "postgres"
-// gives "Postgres", "sql server" "MsSql", "mysql" "Mysql", "sqlite" "Sqlite", "dbf" "DBF", tested
-// in that order; any other text is returned unchanged.
-QString DBKindOfProvider(const QString& name);
-// "MsSql" gives "SQL Server", "Mysql" "MySQL", "Postgres" "PostgreSQL", "Sqlite" "SQLite";
-// any other text unchanged.
-QString ProviderNameOfKind(const QString& kind);
-// "U" + kind + role + ".T" + kind + role, with the kind passed through DBKindOfProvider.
-QString KindQualifiedName(const QString& kind, const QString& role);
-// The registered class name of the access layer's provider for a kind
-// ("SQLServerUniProvider.TSQLServerUniProvider" for "MsSql").
-QString ProviderClassNameOfKind(const QString& kind);
-
 // The long-lived objects of one database kind: its logon (and through it the one connection), its
 // catalogue reader and its SQL executor. Creating one for a kind whose classes are not registered
 // throws the registry's error.
-class TDBObjectFactory {
+class TDBObjectFactory : public TDictionaryProvider {
  public:
   explicit TDBObjectFactory(const QString& dbType);
   TDBObjectFactory(const TDBObjectFactory&) = delete;
   TDBObjectFactory& operator=(const TDBObjectFactory&) = delete;
-  virtual ~TDBObjectFactory();
+  ~TDBObjectFactory() override;
 
-  virtual QString GetDBType() const { return FDBType; }
-  virtual TDBDictionary* GetDictionary() const { return FDictionary.get(); }
+  QString GetDBType() const override { return FDBType; }
+  TDBDictionary* GetDictionary() const override { return FDictionary.get(); }
   virtual TDBLogon* GetLogon() const { return FLogon.get(); }
   virtual TUniSqlExecutor* GetSqlExecutor() const { return FSqlExecutor.get(); }
   TConnection* GetConnection() const;

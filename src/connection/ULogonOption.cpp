@@ -193,15 +193,7 @@ void TDBLogonOption::ReadFrom(const TConnection& connection) {
 
 void TDBLogonOption::WriteTo(TConnection& connection) const { WriteToConnection(connection); }
 
-QString TDBLogonOption::GetConnectionDescription(const TConnection& connection) const {
-  QString text;
-  if (!connection.Username().isEmpty()) text += connection.Username() + u'@';
-  if (!connection.Server().isEmpty()) text += connection.Server() + u':';
-  if (connection.Port() > 0) text += QString::number(connection.Port()) + u':';
-  if (!connection.Database().isEmpty()) text += connection.Database();
-  if (text.endsWith(u':')) text.chop(1);
-  return text;
-}
+QString TDBLogonOption::GetConnectionDescription(const TConnection& connection) const { return connection.Description(); }
 
 // ---- helpers
 

@@ -107,9 +107,7 @@ class TDBLogonOption : public TLogonOption {
   // Called once when the logon creates its connection, and after every logon attempt.
   virtual void ConnectionCreated(TConnection&) {}
   virtual void AfterLogon(TConnection&) {}
-  // "user@server:port:database" from the connection's settings: the user name and "@" when
-  // there is one, the server and ":" when there is one, the port and ":" when above 0, the
-  // database when there is one; a ":" at the very end removed.
+  // "user@server:port:database" from the connection's settings (TConnection::Description).
   virtual QString GetConnectionDescription(const TConnection& connection) const;
 
  protected:

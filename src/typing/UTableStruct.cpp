@@ -4,8 +4,8 @@
 
 #include "access/UUniQuery.h"
 #include "catalogue/UDBDictionary.h"
-#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
+#include "platform/UKindClasses.h"
 #include "platform/ULogger.h"
 #include "platform/URegionalSettings.h"
 #include "typing/UDateFormatParser.h"
@@ -161,7 +161,7 @@ void TTableStruct::Clear() {
 void TTableStruct::SetDBType(const QString& kind) {
   if (kind == FDBType) return;
   std::unique_ptr<TDateFormatParser> parser =
-      kind.isEmpty() ? std::make_unique<TDateFormatParser>() : TDBConvertObjectFactory::CreateDateFormatParser(kind);
+      kind.isEmpty() ? std::make_unique<TDateFormatParser>() : CreateOfKind<TDateFormatParser>(kind, QStringLiteral("DateFormatParser"));
   FDateParser = std::move(parser);
   FDBType = kind;
 }
@@ -246,7 +246,7 @@ void TTableStruct::ReadSourceSample(const TSampleRows& samples) {
   }
 }
 
-void TDBTableStruct::SetFactory(TDBObjectFactory* factory) {
+void TDBTableStruct::SetFactory(TDictionaryProvider* factory) {
   FFactory = factory;
   SetDBType(factory ? factory->GetDBType() : QString());
 }

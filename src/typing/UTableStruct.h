@@ -17,7 +17,7 @@
 #include "typing/UDateFormatDetector.h"
 
 class TDateFormatParser;
-class TDBObjectFactory;
+class TDictionaryProvider;
 
 // Column name -> field data type, in the order names were first set; names compare without
 // regard to letter case.
@@ -104,9 +104,10 @@ class TTableStruct {
 // The structure of an existing destination table, read through its database object factory.
 class TDBTableStruct : public TTableStruct {
  public:
-  // Keeps the factory (not owned; may be null) and takes its database kind (SetDBType).
-  void SetFactory(TDBObjectFactory* factory);
-  TDBObjectFactory* Factory() const { return FFactory; }
+  // Keeps the factory (the destination's database object factory; not owned, may be null) and
+  // takes its database kind (SetDBType).
+  void SetFactory(TDictionaryProvider* factory);
+  TDictionaryProvider* Factory() const { return FFactory; }
 
   // Fills FieldDBTypes from the catalogue (the dictionary's column types of Schema.TableName),
   // then DBFieldNames, FieldNames and FieldTypes from the result columns of the table's select
@@ -115,5 +116,5 @@ class TDBTableStruct : public TTableStruct {
   void FillStruct();
 
  private:
-  TDBObjectFactory* FFactory = nullptr;  // not owned
+  TDictionaryProvider* FFactory = nullptr;  // not owned
 };

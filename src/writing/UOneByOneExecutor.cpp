@@ -5,8 +5,8 @@
 
 #include "access/UConnection.h"
 #include "catalogue/UDBHelper.h"
-#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
+#include "platform/UKindClasses.h"
 #include "platform/ULogger.h"
 #include "platform/UTextCodec.h"
 #include "typing/UDateFormatParser.h"
@@ -89,8 +89,8 @@ TOneByOneExecutor::~TOneByOneExecutor() = default;
 
 void TOneByOneExecutor::SetQuery(TUniQuery* query) {
   TDBWriteExecutor::SetQuery(query);
-  FHelper = TDBObjectFactory::CreateDBHelper(query && query->Connection() ? query->Connection()->ProviderName()
-                                                                          : QString());
+  FHelper = CreateOfKind<TDBHelper>(query && query->Connection() ? query->Connection()->ProviderName() : QString(),
+                                   QStringLiteral("DBHelper"));
 }
 
 TConnection& TOneByOneExecutor::Connection() const {

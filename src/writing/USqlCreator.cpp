@@ -2,8 +2,8 @@
 
 #include "access/USqlLexer.h"
 #include "catalogue/UDBHelper.h"
-#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
+#include "platform/UKindClasses.h"
 #include "platform/ULogger.h"
 #include "platform/URttiUtil.h"
 #include "typing/UDateFormatParser.h"
@@ -145,7 +145,7 @@ std::unique_ptr<TSqlCreator> TSqlCreator::CreateForKind(const QString& kind) {
 
 void TSqlCreator::SetTableStruct(TDBTableStruct* tableStruct) {
   FTableStruct = tableStruct;
-  FHelper = tableStruct ? TDBObjectFactory::CreateDBHelper(tableStruct->DBType()) : nullptr;
+  FHelper = tableStruct ? CreateOfKind<TDBHelper>(tableStruct->DBType(), QStringLiteral("DBHelper")) : nullptr;
 }
 
 QStringList TSqlCreator::MakeParamNames(const QStringList& fieldNames) {

@@ -3,7 +3,6 @@
 #include "access/UConnection.h"
 #include "access/UUniQuery.h"
 #include "catalogue/UDBDictionary.h"
-#include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
 #include "platform/UStringUtils.h"
 #include "typing/UTableStruct.h"
@@ -70,7 +69,7 @@ void TUniDBWriter::EmptyTable() {
 bool TUniDBWriter::KeyHasUniqueIndex() {
   const TDBTableStruct* table = TableStruct();
   if (!table || !Connection()) return false;
-  const auto dictionary = TDBObjectFactory::CreateDictionary(Connection());
+  const auto dictionary = TDBDictionary::CreateOfConnection(Connection());
   const QStringList columns = dictionary->GetUniqueKeyColumns(table->Schema, table->TableName);
   return columns.contains(table->UpdateKey.trimmed(), Qt::CaseInsensitive);
 }
