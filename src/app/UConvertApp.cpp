@@ -21,13 +21,9 @@ void TConvertApp::Run() {
 void TConvertApp::Initialize() {
   FSessionObjectFactory = CreateSessionObjectFactory();
   CreateDBObjects();
-  TAppReferences::SessionObjectFactory = FSessionObjectFactory.get();
-  TAppReferences::UseStandardDateTimeText = UseStandardDateTimeText();
 }
 
 void TConvertApp::BeforeDestruction() {
-  TAppReferences::SessionObjectFactory = nullptr;
   FSessionObjectFactory.reset();
   FreeDBObjects();
-  TAppReferences::UseStandardDateTimeText = false;
 }

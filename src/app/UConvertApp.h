@@ -1,25 +1,14 @@
 #pragma once
 // The application layer that owns the long-lived conversion objects and releases them, and the
-// application object itself, at the end of Run.
+// application object itself, at the end of Run. Nothing is published process-wide: the objects
+// that need the session object factory's parts are handed them (the factory is handed the
+// destination database).
 
 #include <memory>
 
 #include "app/UApp.h"
 
-class TDBObjectFactory;
-class TDBConvertObjectFactory;
 class TSessionObjectFactory;
-
-// Process-wide references to objects the application object owns; set while it is created,
-// valid until it is released.
-struct TAppReferences {
-  static inline TSessionObjectFactory* SessionObjectFactory = nullptr;
-  static inline bool UseStandardDateTimeText = false;
-  static inline TDBObjectFactory* SourceDBObjectFactory = nullptr;
-  static inline TDBObjectFactory* DestDBObjectFactory = nullptr;
-  static inline TDBConvertObjectFactory* SourceDBConvertObjectFactory = nullptr;
-  static inline TDBConvertObjectFactory* DestDBConvertObjectFactory = nullptr;
-};
 
 class TConvertApp : public TApp {
  public:
@@ -39,8 +28,8 @@ class TConvertApp : public TApp {
  protected:
   TConvertApp();
   ~TConvertApp() override;
-  // The creation steps that need the most derived class: the database objects, the published
-  // references. Throws what they throw.
+  // The creation steps that need the most derived class: the session object factory, then the
+  // database objects. Throws what they throw.
   void Initialize();
   void BeforeDestruction() override;
 

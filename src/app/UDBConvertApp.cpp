@@ -1,11 +1,11 @@
 #include "app/UDBConvertApp.h"
 
 #include "access/UConnection.h"
-#include "cmdline/UDBConvertCmdLineProcessor.h"
 #include "connection/UDBObjectFactory.h"
 #include "platform/UException.h"
 #include "platform/ULogger.h"
 #include "platform/UStringUtils.h"
+#include "session/UConvertSessionObjectFactory.h"
 
 namespace {
 
@@ -69,10 +69,12 @@ void TDBConvertApp::CreateDBObjects() {
   FDestDBConvertObjectFactory = std::make_unique<TDBConvertObjectFactory>();
   if (FSourceDBObjectFactory) FSourceDBConvertObjectFactory->SetConnection(FSourceDBObjectFactory->GetConnection());
   if (TDBObjectFactory* dest = DestDBObjectFactory()) FDestDBConvertObjectFactory->SetConnection(dest->GetConnection());
-  TAppReferences::SourceDBObjectFactory = FSourceDBObjectFactory.get();
-  TAppReferences::DestDBObjectFactory = DestDBObjectFactory();
-  TAppReferences::SourceDBConvertObjectFactory = FSourceDBConvertObjectFactory.get();
-  TAppReferences::DestDBConvertObjectFactory = FDestDBConvertObjectFactory.get();
+  HandOverDestination();
+}
+
+void TDBConvertApp::HandOverDestination() {
+  if (TSessionObjectFactory* sessions = SessionObjectFactory())
+    sessions->SetDestDatabase(DestDBObjectFactory(), FDestDBConvertObjectFactory.get());
 }
 
 void TDBConvertApp::SetDestDBType(const QString& kind) {
@@ -81,14 +83,10 @@ void TDBConvertApp::SetDestDBType(const QString& kind) {
   FDestDBType = kind;
   FDestDBObjectFactory = std::move(factory);
   FDestDBConvertObjectFactory->SetConnection(FDestDBObjectFactory->GetConnection());
-  TAppReferences::DestDBObjectFactory = FDestDBObjectFactory.get();
+  HandOverDestination();
 }
 
 void TDBConvertApp::FreeDBObjects() {
-  TAppReferences::SourceDBObjectFactory = nullptr;
-  TAppReferences::DestDBObjectFactory = nullptr;
-  TAppReferences::SourceDBConvertObjectFactory = nullptr;
-  TAppReferences::DestDBConvertObjectFactory = nullptr;
   FSourceDBObjectFactory.reset();
   FDestDBObjectFactory.reset();
   FSourceDBConvertObjectFactory.reset();

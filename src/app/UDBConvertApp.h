@@ -5,8 +5,13 @@
 #include <memory>
 
 #include "app/UConvertApp.h"
+#include "cmdline/UDBConvertCmdLineProcessor.h"
 
-class TDBConvertApp : public TConvertApp {
+class TDBConvertObjectFactory;
+class TDBObjectFactory;
+
+// The command line runs in it (TCmdLineHost).
+class TDBConvertApp : public TConvertApp, public TCmdLineHost {
  public:
   // The single object; throws Exception "TDBConvertApp not create." when there is none.
   static TDBConvertApp& Instance();
@@ -27,14 +32,15 @@ class TDBConvertApp : public TConvertApp {
   QString GetDestDBInfo() const;
 
   // Makes kind ("MsSql", "Sqlite", "Postgres") the destination kind: a new destination factory
-  // (not connected), the destination convert factory bound to its connection, the references
-  // published. Nothing happens when it is the kind already. Throws the registry's errors.
-  void SetDestDBType(const QString& kind);
+  // (not connected), the destination convert factory bound to its connection, both handed to the
+  // session object factory. Nothing happens when it is the kind already. Throws the registry's
+  // errors.
+  void SetDestDBType(const QString& kind) override;
 
   const QString& SourceDBType() const { return FSourceDBType; }
-  const QString& DestDBType() const { return FDestDBType; }
-  TDBObjectFactory* SourceDBObjectFactory() const { return FSourceDBObjectFactory.get(); }
-  TDBObjectFactory* DestDBObjectFactory() const;
+  const QString& DestDBType() const override { return FDestDBType; }
+  TDBObjectFactory* SourceDBObjectFactory() const override { return FSourceDBObjectFactory.get(); }
+  TDBObjectFactory* DestDBObjectFactory() const override;
   TDBConvertObjectFactory* SourceDBConvertObjectFactory() const { return FSourceDBConvertObjectFactory.get(); }
   TDBConvertObjectFactory* DestDBConvertObjectFactory() const { return FDestDBConvertObjectFactory.get(); }
 
@@ -52,6 +58,10 @@ class TDBConvertApp : public TConvertApp {
   QString FDestDBType;
 
  private:
+  // The destination factories to the session object factory, which binds its table destinations
+  // to them.
+  void HandOverDestination();
+
   std::unique_ptr<TDBObjectFactory> FSourceDBObjectFactory;
   std::unique_ptr<TDBObjectFactory> FDestDBObjectFactory;  // empty when IsSameDB: the source's is used
   std::unique_ptr<TDBConvertObjectFactory> FSourceDBConvertObjectFactory;

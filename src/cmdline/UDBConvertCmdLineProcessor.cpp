@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "access/UUniSqlExecutor.h"
-#include "app/UDBConvertApp.h"
 #include "cmdline/UImportCommand.h"
 #include "connection/UDBLogon.h"
 #include "connection/UDBObjectFactory.h"
@@ -128,9 +127,9 @@ int TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString
   return exitCode;
 }
 
-TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(const QStringList& parameters, TDBConvertApp& app,
+TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(const QStringList& parameters, TCmdLineHost& host,
                                                        TSessionObjectFactory* sessionFactory)
-    : TCmdLineProcessor(parameters), FApp(app), FSessionFactory(sessionFactory) {}
+    : TCmdLineProcessor(parameters), FHost(host), FSessionFactory(sessionFactory) {}
 
 QString TDBConvertCmdLineProcessor::UsageText() { return QString::fromLatin1(Usage); }
 
@@ -192,7 +191,7 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const QString& section) const
 }
 
 bool TDBConvertCmdLineProcessor::Logon() {
-  if (!FApp.SourceDBObjectFactory() && !FApp.DestDBObjectFactory()) return true;
+  if (!FHost.SourceDBObjectFactory() && !FHost.DestDBObjectFactory()) return true;
   bool givenOnCommandLine = false;
   for (const QString& name : Params().Names()) {
     const QString lower = name.toLower();
@@ -203,7 +202,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
     // session's logon section.
     const QString kind = givenOnCommandLine ? TDBLogon::KindOfParams(Params())
                          : SessionHasSection(TargetDB) ? TDBLogon::KindOfSection(FSessionFileName, TargetDB)
-                                                       : FApp.DestDBType();
+                                                       : FHost.DestDBType();
     if (!KnownKinds.contains(kind)) {
       const QString given = givenOnCommandLine ? ParamValue(QStringLiteral("dbtype"))
                                                : TIniFile(FSessionFileName).ReadString(TargetDB, QStringLiteral("DBType"));
@@ -212,8 +211,8 @@ bool TDBConvertCmdLineProcessor::Logon() {
                             .arg(EscapeControlChars(given.isEmpty() ? kind : given)));
       return false;
     }
-    FApp.SetDestDBType(kind);
-    TDBObjectFactory* dest = FApp.DestDBObjectFactory();
+    FHost.SetDestDBType(kind);
+    TDBObjectFactory* dest = FHost.DestDBObjectFactory();
     return !dest || LogonDestination(*dest, givenOnCommandLine);
   } catch (const std::exception& error) {
     CmdLogger().Error(ExceptionMessage(error));
@@ -289,7 +288,7 @@ bool TDBConvertCmdLineProcessor::CheckImportParameters() {
 }
 
 void TDBConvertCmdLineProcessor::RunImport() {
-  TDBObjectFactory* dest = FApp.DestDBObjectFactory();
+  TDBObjectFactory* dest = FHost.DestDBObjectFactory();
   if (!dest || !FSessionFactory) {
     CmdLogger().Error(QStringLiteral("can not import: no destination database."));
     CountRun(ExitNothingRan);
@@ -320,11 +319,11 @@ void TDBConvertCmdLineProcessor::RunImport() {
 void TDBConvertCmdLineProcessor::RunSqlFile() {
   TDBObjectFactory* factory = nullptr;
   if (FSqlTarget == u"source")
-    factory = FApp.SourceDBObjectFactory();
+    factory = FHost.SourceDBObjectFactory();
   else if (FSqlTarget == u"dest")
-    factory = FApp.DestDBObjectFactory();
+    factory = FHost.DestDBObjectFactory();
   else
-    factory = FApp.SourceDBObjectFactory() ? FApp.SourceDBObjectFactory() : FApp.DestDBObjectFactory();
+    factory = FHost.SourceDBObjectFactory() ? FHost.SourceDBObjectFactory() : FHost.DestDBObjectFactory();
   if (!factory) {
     CmdLogger().Error(QStringLiteral("can not execute sql file, check your parameter sql/source_sql/dest_sql."));
     CountRun(ExitNothingRan);

@@ -8,9 +8,20 @@
 
 #include "cmdline/UCmdLineProcessor.h"
 
-class TDBConvertApp;
 class TDBObjectFactory;
 class TSessionObjectFactory;
+
+// What the command line needs of the application it runs in: its database factories (either may
+// be absent) and the switch of the destination to the kind a logon asks for.
+class TCmdLineHost {
+ public:
+  virtual ~TCmdLineHost() = default;
+  virtual TDBObjectFactory* SourceDBObjectFactory() const = 0;
+  virtual TDBObjectFactory* DestDBObjectFactory() const = 0;
+  virtual const QString& DestDBType() const = 0;
+  // Makes kind the destination's; nothing happens when it is already. Throws the registry's errors.
+  virtual void SetDestDBType(const QString& kind) = 0;
+};
 
 // Runs one session file: load, executor, log outputer, execute. When standard error is a terminal
 // a single updating line there shows records done, records per second and the current file.
@@ -26,8 +37,8 @@ class TConvertSessionCmdHandler {
 
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
  public:
-  // app: whose destination factory is used (and switched to the logon's database kind).
-  TDBConvertCmdLineProcessor(const QStringList& parameters, TDBConvertApp& app, TSessionObjectFactory* sessionFactory);
+  // host: whose destination factory is used (and switched to the logon's database kind).
+  TDBConvertCmdLineProcessor(const QStringList& parameters, TCmdLineHost& host, TSessionObjectFactory* sessionFactory);
 
   // --help, -h or help=1 print the usage text, --version the version, on standard output. A
   // workspace or session file that does not exist is said before the logon. Without workspace,
@@ -49,7 +60,7 @@ class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
   bool CheckImportParameters();
   void RunImport();
 
-  TDBConvertApp& FApp;
+  TCmdLineHost& FHost;
   TSessionObjectFactory* FSessionFactory;  // not owned
   QString FWorkspaceFileName;
   QString FSessionFileName;

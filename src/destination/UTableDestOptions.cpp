@@ -2,7 +2,6 @@
 
 #include "access/UConnection.h"
 #include "access/UUniSqlExecutor.h"
-#include "app/UConvertApp.h"
 #include "catalogue/UDBDictionary.h"
 #include "catalogue/UTableCreator.h"
 #include "connection/UDBLogon.h"
@@ -55,8 +54,7 @@ QString JoinLines(const QStringList& lines) { return lines.join(CrLf); }
 
 }  // namespace
 
-TTableDestOptions::TTableDestOptions()
-    : TTableDestOptions(TAppReferences::DestDBObjectFactory, TAppReferences::DestDBConvertObjectFactory) {}
+TTableDestOptions::TTableDestOptions() : TTableDestOptions(nullptr, nullptr) {}
 
 TTableDestOptions::TTableDestOptions(TDBObjectFactory* factory, TDBConvertObjectFactory* convertFactory)
     : FFactory(factory), FConvertFactory(convertFactory) {

@@ -36,8 +36,8 @@ class TTableDateFormatMatcher;
 
 class TTableDestOptions : public TDestOptions {
  public:
-  // Bound to the process-wide destination factories (TAppReferences); the form the session
-  // object factory creates by name.
+  // Bound to no destination database: the form the class registry creates by name. The session
+  // object factory makes its table options with its destination factories instead.
   TTableDestOptions();
   // Bound to the given factories (borrowed; either may be null, see below). Takes the default
   // schema from the factory's dictionary; when the destination connection is closed and the

@@ -96,7 +96,11 @@ std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSource
 }
 
 std::unique_ptr<TDestOptions> TConvertSessionObjectFactory::NewDestOptions(const QString& destType) const {
-  return TRttiUtil::CreateObjectAs<TDestOptions>(QualifiedName(GetDestTypeClass(destType, QStringLiteral("DestOptions"))));
+  const QString baseName = GetDestTypeClass(destType, QStringLiteral("DestOptions"));
+  // The registry creates with no arguments, and table options take their database at construction.
+  if (baseName == u"TableDestOptions")
+    return std::make_unique<TTableDestOptions>(DestDBObjectFactory(), DestDBConvertObjectFactory());
+  return TRttiUtil::CreateObjectAs<TDestOptions>(QualifiedName(baseName));
 }
 
 std::unique_ptr<TSourceSetOptions> TConvertSessionObjectFactory::NewSourceSetOptions(const TConvertTypeOptions& options) const {

@@ -3,6 +3,9 @@
 // destination type. Everything else asks it by convert type or by role: the session and its
 // models, the executor and outputer of a run. Classes are found by role and type as base names
 // ("JsonSourceOptions") and created through the class registry ("UJsonSourceOptions.TJsonSourceOptions").
+//
+// What the application hands it (borrowed, valid until it is handed something else): the
+// destination database's factories, which every table destination it creates is bound to.
 
 #include <QList>
 #include <QMap>
@@ -15,6 +18,8 @@
 
 class TConvertSession;
 class TConvertTypeOptions;
+class TDBConvertObjectFactory;
+class TDBObjectFactory;
 class TDestOptions;
 class TDestSetOptions;
 class TItemMapOptions;
@@ -32,6 +37,18 @@ class TSessionObjectFactory : public TObject {
   virtual std::unique_ptr<TSessionExecutor> CreateExecutor(const QString& sessionFile) = 0;
   // A log outputer writing to logFile (no file when empty).
   virtual std::unique_ptr<TOutputer> CreateOutputer(const QString& sessionFile, const QString& logFile) = 0;
+
+  // Either may be null: no destination database (table destinations then cannot prepare or write).
+  void SetDestDatabase(TDBObjectFactory* factory, TDBConvertObjectFactory* convertFactory) {
+    FDestDBObjectFactory = factory;
+    FDestDBConvertObjectFactory = convertFactory;
+  }
+  TDBObjectFactory* DestDBObjectFactory() const { return FDestDBObjectFactory; }
+  TDBConvertObjectFactory* DestDBConvertObjectFactory() const { return FDestDBConvertObjectFactory; }
+
+ private:
+  TDBObjectFactory* FDestDBObjectFactory = nullptr;                // not owned
+  TDBConvertObjectFactory* FDestDBConvertObjectFactory = nullptr;  // not owned
 };
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory {
@@ -52,6 +69,8 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
 
   std::unique_ptr<TSourceOptions> NewSourceOptions(const QString& sourceType) const;
   std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString& sourceType) const;
+  // The base name "TableDestOptions" is created directly, bound to the factory's destination
+  // database; any other through the class registry.
   std::unique_ptr<TDestOptions> NewDestOptions(const QString& destType) const;
   // By the shape of the convert type; throw "TConvertSessionObjectFactory.New...Options Error
   // ConvertTypeOptions: " + its ConvertTypeText for a shape this program has none for.

@@ -13,6 +13,7 @@
 #include "platform/ULogger.h"
 #include "platform/URegionalSettings.h"
 #include "platform/URttiUtil.h"
+#include "session/UConvertSessionObjectFactory.h"
 
 namespace {
 
@@ -82,11 +83,10 @@ TEST_F(AppTest, TheObjectIsCreatedOnceWithItsKindsAndNameAndIsReleasedByRun) {
   EXPECT_EQ(app->GetSourceDBInfo(), "");
   EXPECT_EQ(app->GetDestDBInfo(), "");
   EXPECT_NE(app->DestDBConvertObjectFactory(), nullptr);
-  EXPECT_EQ(TAppReferences::DestDBConvertObjectFactory, app->DestDBConvertObjectFactory());
+  EXPECT_EQ(app->SessionObjectFactory()->DestDBConvertObjectFactory(), app->DestDBConvertObjectFactory());
 
   app->Run();
   EXPECT_FALSE(TApp::Exists());
-  EXPECT_EQ(TAppReferences::DestDBConvertObjectFactory, nullptr);
   EXPECT_EQ(Log.Texts.value(0), "[debug]\tStart quillmarrow.exe");
 }
 
@@ -114,6 +114,13 @@ TEST_F(AppTest, TheDestinationFactoryIsMadeAtStartAndBoundToItsConnectionWithout
   EXPECT_FALSE(app->DestDBObjectFactory()->GetConnection()->IsConnected());
   EXPECT_EQ(app->SourceDBObjectFactory(), nullptr);
   EXPECT_EQ(app->GetDestDBInfo(), "");  // the connection is closed
+
+  // Table destinations made after a switch of kind are bound to the new kind's factory.
+  EXPECT_EQ(app->SessionObjectFactory()->DestDBObjectFactory(), app->DestDBObjectFactory());
+  app->SetDestDBType("Sqlite");
+  EXPECT_EQ(app->SessionObjectFactory()->DestDBObjectFactory(), app->DestDBObjectFactory());
+  EXPECT_EQ(app->SessionObjectFactory()->DestDBObjectFactory()->GetDBType(), "Sqlite");
+  EXPECT_EQ(app->SessionObjectFactory()->DestDBConvertObjectFactory()->GetDBType(), "Sqlite");
 }
 
 TEST_F(AppTest, AFailedCreationIsReportedAndLeavesNoObject) {
