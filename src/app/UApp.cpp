@@ -2,8 +2,9 @@
 
 #include <QFileInfo>
 #include <QSysInfo>
-#include <cstdio>
 
+#include "cmdline/UTerminalFeedback.h"
+#include "model/UConvertFeedback.h"
 #include "platform/UException.h"
 #include "platform/ULogger.h"
 #include "platform/URegionalSettings.h"
@@ -13,7 +14,6 @@ namespace {
 
 TApp* SingleInstance = nullptr;
 QStringList ProcessArguments;
-TApp::TErrorReporter ErrorReporter;
 int ExitCode = 0;
 
 QString AppNameOf(const QString& programPath) {
@@ -45,22 +45,19 @@ bool TApp::IsWindowMode() { return SingleInstance && SingleInstance->FIsWindowRu
 
 void TApp::SetProcessArguments(const QStringList& arguments) { ProcessArguments = arguments; }
 
-void TApp::SetErrorReporter(TErrorReporter reporter) { ErrorReporter = std::move(reporter); }
-
 int TApp::ProcessExitCode() { return ExitCode; }
 
 void TApp::SetProcessExitCode(int code) { ExitCode = code; }
 
-void TApp::ReportError(const QString& message) { ReportError(QStringLiteral("Error Report"), message); }
-
-void TApp::ReportError(const QString& title, const QString& message) {
-  if (ErrorReporter) {
-    ErrorReporter(title, message);
+void TApp::ReportError(TConvertFeedback* feedback, const QString& title, const QString& message) {
+  if (feedback) {
+    feedback->ReportError(title, message);
     return;
   }
-  TLog::GetLogger().Error(message);
-  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  TTerminalFeedback(false).ReportError(title, message);
 }
+
+void TApp::ReportError(const QString& message) { ReportError(QStringLiteral("Error Report"), message); }
 
 bool TApp::RegisterInstance() {
   if (SingleInstance) return false;

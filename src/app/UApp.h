@@ -6,18 +6,14 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
+class TConvertFeedback;
 class TFileLogAppender;
 class TMemoryLogAppender;
 
 class TApp {
  public:
-  // How an error reaches the user of a window run (the error report dialog). Set by the window
-  // application; without it errors go to the "Global" log and standard error.
-  using TErrorReporter = std::function<void(const QString& title, const QString& message)>;
-
   TApp(const TApp&) = delete;
   TApp& operator=(const TApp&) = delete;
   virtual ~TApp();
@@ -25,19 +21,28 @@ class TApp {
   // The single object; throws Exception "TApp not create." when there is none.
   static TApp& Instance();
   static bool Exists();
-  // True when an application object exists and runs a window.
+  // True when an application object exists and runs a window. For the application layer's own
+  // decisions; the engine asks the feedback it is handed instead.
   static bool IsWindowMode();
 
   // The program's command line (program path first), handed over by the entry point before the
   // application object is created.
   static void SetProcessArguments(const QStringList& arguments);
-  static void SetErrorReporter(TErrorReporter reporter);
   // What the process ends with; a command-line run sets it (0 all items succeeded, 1 some item
   // failed or was partly converted, 2 nothing could run); a window run leaves it 0.
   static int ProcessExitCode();
   static void SetProcessExitCode(int code);
-  static void ReportError(const QString& message);
-  static void ReportError(const QString& title, const QString& message);
+  // Through the feedback (the error report dialog of a window run); without one, as the command
+  // line says it: an error in the "Global" log and a line on standard error.
+  static void ReportError(TConvertFeedback* feedback, const QString& title, const QString& message);
+  // Through the application's feedback; the title of the one-argument form is "Error Report".
+  void ReportError(const QString& title, const QString& message) { ReportError(FFeedback, title, message); }
+  void ReportError(const QString& message);
+
+  // The feedback of the process (borrowed; it must outlive the object): the window's in a window
+  // run, none on the command line, whose runs each bring their own.
+  virtual void SetFeedback(TConvertFeedback* feedback) { FFeedback = feedback; }
+  TConvertFeedback* Feedback() const { return FFeedback; }
 
   virtual bool IsCommandLineRun() const { return !FParameters.isEmpty(); }
   virtual void Run();
@@ -78,6 +83,7 @@ class TApp {
   QString FAppName;
   QStringList FParameters;
   bool FIsWindowRun = false;
+  TConvertFeedback* FFeedback = nullptr;  // not owned
   std::unique_ptr<TFileLogAppender> FFileLogAppender;   // "exception.log" of a window run
   std::unique_ptr<TMemoryLogAppender> FErrorMemoryLog;  // errors of a window run, for the error report
 };

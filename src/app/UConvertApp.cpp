@@ -18,8 +18,14 @@ void TConvertApp::Run() {
   FreeInstance();
 }
 
+void TConvertApp::SetFeedback(TConvertFeedback* feedback) {
+  TApp::SetFeedback(feedback);
+  if (FSessionObjectFactory) FSessionObjectFactory->SetFeedback(feedback);
+}
+
 void TConvertApp::Initialize() {
   FSessionObjectFactory = CreateSessionObjectFactory();
+  FSessionObjectFactory->SetFeedback(Feedback());
   CreateDBObjects();
 }
 

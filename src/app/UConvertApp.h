@@ -2,7 +2,7 @@
 // The application layer that owns the long-lived conversion objects and releases them, and the
 // application object itself, at the end of Run. Nothing is published process-wide: the objects
 // that need the session object factory's parts are handed them (the factory is handed the
-// destination database).
+// destination database and the feedback).
 
 #include <memory>
 
@@ -17,6 +17,8 @@ class TConvertApp : public TApp {
 
   // The run, then the release of the single object: `this` is gone when Run returns.
   void Run() override;
+  // Also hands the feedback to the session object factory.
+  void SetFeedback(TConvertFeedback* feedback) override;
 
   virtual void CreateDBObjects() = 0;
   virtual void FreeDBObjects() = 0;
@@ -28,8 +30,8 @@ class TConvertApp : public TApp {
  protected:
   TConvertApp();
   ~TConvertApp() override;
-  // The creation steps that need the most derived class: the session object factory, then the
-  // database objects. Throws what they throw.
+  // The creation steps that need the most derived class: the session object factory (given the
+  // feedback), then the database objects. Throws what they throw.
   void Initialize();
   void BeforeDestruction() override;
 

@@ -3,20 +3,12 @@
 #include "platform/ULogger.h"
 #include "session/UConvertSessionObjectFactory.h"
 
-namespace {
-
-TJsonToDB::TWindowRunner WindowRunner;
-
-}  // namespace
-
-void TJsonToDB::SetWindowRunner(TWindowRunner runner) { WindowRunner = std::move(runner); }
-
 void TJsonToDB::RunWindow() {
-  if (!WindowRunner) {
+  if (!FWindowRunner) {
     TLog::GetLogger().Error(QStringLiteral("No window application is available in this process"));
     return;
   }
-  WindowRunner();
+  FWindowRunner();
 }
 
 std::unique_ptr<TSessionObjectFactory> TJsonToDB::CreateSessionObjectFactory() {

@@ -7,11 +7,12 @@
 
 class TJsonToDB : public TDBConvertApp {
  public:
-  // Runs the window application until its main window closes. The executable sets it; the engine
-  // never starts windows itself.
+  // Runs the window application until its main window closes. The entry point hands it over
+  // with the window's feedback; the engine never starts windows itself.
   using TWindowRunner = std::function<void()>;
-  static void SetWindowRunner(TWindowRunner runner);
+  void SetWindowRunner(TWindowRunner runner) { FWindowRunner = std::move(runner); }
 
+  // The window runner; without one an error is logged and nothing opens.
   void RunWindow() override;
   std::unique_ptr<TSessionObjectFactory> CreateSessionObjectFactory() override;
 
@@ -19,4 +20,7 @@ class TJsonToDB : public TDBConvertApp {
   QString ConversionName() const override { return QStringLiteral("JsonToSql"); }
   // The source is a file, not a database.
   void InitSourceDBType() override { FSourceDBType.clear(); }
+
+ private:
+  TWindowRunner FWindowRunner;
 };

@@ -25,16 +25,17 @@
 #include "writing/UPostgresWriter.h"
 #include "writing/USqliteWriter.h"
 
-TQuillmarrow* TQuillmarrow::Instance() {
+TQuillmarrow* TQuillmarrow::Instance(TConvertFeedback* feedback) {
   if (TApp::Exists()) return dynamic_cast<TQuillmarrow*>(&TApp::Instance());
   auto* app = new TQuillmarrow();
   app->RegisterInstance();
+  app->SetFeedback(feedback);
   try {
     app->Initialize();
   } catch (const std::exception& error) {
     const QString message = ExceptionMessage(error);
     FreeInstance();
-    ReportError(message);
+    ReportError(feedback, QStringLiteral("Error Report"), message);
     return nullptr;
   }
   return app;

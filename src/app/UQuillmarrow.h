@@ -5,9 +5,11 @@
 
 class TQuillmarrow : public TJsonToDB {
  public:
-  // Creates the object on first use and returns it. When creating its factories fails, the
-  // error is reported (dialog in a window run, standard error otherwise) and the result is null.
-  static TQuillmarrow* Instance();
+  // Creates the object on first use, with the feedback of the process (borrowed, none on the
+  // command line; a later call's is ignored), and returns it. When creating its factories fails,
+  // the error is reported through that feedback (the dialog of a window run; standard error
+  // without one) and the result is null.
+  static TQuillmarrow* Instance(TConvertFeedback* feedback = nullptr);
 
  private:
   TQuillmarrow() = default;

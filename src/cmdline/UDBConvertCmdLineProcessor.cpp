@@ -1,18 +1,16 @@
 #include "cmdline/UDBConvertCmdLineProcessor.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <cstdio>
 #include <unistd.h>
 
 #include "access/UUniSqlExecutor.h"
 #include "cmdline/UImportCommand.h"
+#include "cmdline/UTerminalFeedback.h"
 #include "connection/UDBLogon.h"
 #include "connection/UDBObjectFactory.h"
 #include "destination/UTableDestOptions.h"
 #include "engine/UConvertOutputer.h"
-#include "engine/UIterativeConverter.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
 #include "platform/ULogger.h"
@@ -76,43 +74,16 @@ void Print(std::FILE* stream, const QString& text) {
   std::fflush(stream);
 }
 
-// One line on standard error, redrawn at most ten times a second: records, rate and file.
-class TTerminalProgress {
- public:
-  void SetItem(const QString& item) { FItem = EscapeControlChars(QFileInfo(item).fileName()); }
-  void Show(const TConvertStatus& status, bool finished) {
-    if (!finished && FTimer.isValid() && FTimer.elapsed() < 100) return;
-    FTimer.start();
-    const double seconds = status.Elapsed() / 1000.0;
-    const int done = status.SucceededRows + status.FailedRows;
-    const QString line = QStringLiteral("\r%1 records  %2 records/s  %3\033[K")
-                             .arg(done)
-                             .arg(seconds > 0 ? static_cast<long long>(done / seconds) : 0)
-                             .arg(FItem);
-    std::fputs(line.toLocal8Bit().constData(), stderr);
-    if (finished) std::fputs("\n", stderr);
-    std::fflush(stderr);
-  }
-
- private:
-  QString FItem;
-  QElapsedTimer FTimer;
-};
-
 }  // namespace
 
 int TConvertSessionCmdHandler::Execute(const QString& sessionFile, const QString& logFile) {
   std::unique_ptr<TConvertSession> session = FFactory.LoadSession(sessionFile);
   std::unique_ptr<TOutputer> outputer = FFactory.CreateOutputer(sessionFile, logFile);
   std::unique_ptr<TSessionExecutor> executor = FFactory.CreateExecutor(sessionFile);
-  TTerminalProgress progress;
   auto* convertExecutor = dynamic_cast<TConvertSessionExecutor*>(executor.get());
   // The progress line shares standard error only with nothing else: the log going there has its own lines.
-  if (isatty(STDERR_FILENO) && logFile != StandardErrorLog) {
-    if (auto* logOutputer = dynamic_cast<TLogConvertOutputer*>(outputer.get()))
-      logOutputer->ProgressSink = [&progress](const TConvertStatus& status, bool finished) { progress.Show(status, finished); };
-    if (convertExecutor) convertExecutor->OnItemStarted = [&progress](const QString& item) { progress.SetItem(item); };
-  }
+  TTerminalFeedback feedback(isatty(STDERR_FILENO) && logFile != StandardErrorLog);
+  executor->SetFeedback(&feedback);
   executor->SetSession(session.get());
   executor->SetOutputer(outputer.get());
   const bool ran = executor->Execute();

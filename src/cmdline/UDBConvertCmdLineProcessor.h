@@ -23,8 +23,9 @@ class TCmdLineHost {
   virtual void SetDestDBType(const QString& kind) = 0;
 };
 
-// Runs one session file: load, executor, log outputer, execute. When standard error is a terminal
-// a single updating line there shows records done, records per second and the current file.
+// Runs one session file: load, executor, log outputer, execute, with a terminal feedback. When
+// standard error is a terminal a single updating line there shows records done, records per
+// second and the current file.
 class TConvertSessionCmdHandler {
  public:
   explicit TConvertSessionCmdHandler(TSessionObjectFactory& factory) : FFactory(factory) {}

@@ -21,12 +21,7 @@ void TLogConvertOutputer::ShowError() { Output(FStatus->LastError); }
 
 void TLogConvertOutputer::ShowStopReason() { Output(FStatus->StopReason); }
 
-void TLogConvertOutputer::RunProgress() {
-  if (ProgressSink) ProgressSink(*FStatus, false);
-}
-
 void TLogConvertOutputer::RunFinished() {
-  if (ProgressSink) ProgressSink(*FStatus, true);
   QString text = QString::number(FStatus->SucceededRows) + QStringLiteral(" records    Elapsed: ") + ElapsedText(FStatus->Elapsed());
   if (FStatus->FailedRows > 0) text += QStringLiteral(".  ") + QString::number(FStatus->FailedRows) + QStringLiteral(" rows can not convert.");
   if (!FStatus->SourceText.isEmpty() && !FStatus->DestText.isEmpty()) {

@@ -1,13 +1,13 @@
 #pragma once
 // Where the texts and the progress of runs go. A convert outputer attaches itself to a
 // converter's status and hears when a run starts, progresses, reports an error, stops early and
-// ends. The command line uses TLogConvertOutputer (lines in the run's log file only); the window's
+// ends. The command line uses TLogConvertOutputer (lines in the run's log file only; its terminal
+// progress line is the run's feedback, not an outputer); the window's
 // execute step uses TProgressConvertOutputer and, for runs over several items, a batch outputer.
 // Window controls are reached through small view interfaces; everything runs on the main thread.
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 #include "engine/UProgressMonitor.h"
@@ -57,11 +57,7 @@ class TLogConvertOutputer : public TConvertOutputer {
   // "<n> records    Elapsed: hh:mm:ss", then ".  <f> rows can not convert." when records failed;
   // the source and destination descriptions first, each on its own line, when both are known.
   void RunFinished() override;
-  void RunProgress() override;
-
-  // Told the status after every record and at the end of a run (the command line draws its
-  // terminal progress line with it); never changes what goes to the log file.
-  std::function<void(const TConvertStatus& status, bool finished)> ProgressSink;
+  void RunProgress() override {}
 };
 
 // The window's list of run messages.

@@ -2,15 +2,11 @@
 
 #include <chrono>
 
+#include "model/UConvertFeedback.h"
 #include "platform/UException.h"
 #include "platform/ULogger.h"
 
 namespace {
-
-std::function<void()>& ProcessMessagesHook() {
-  static std::function<void()> hook;
-  return hook;
-}
 
 // Record errors are counted in the status; only the first of a run are worth the error log.
 constexpr int LoggedRecordErrors = 5;
@@ -41,8 +37,6 @@ double TConvertStatus::Elapsed() const { return NowTick() - StartTick; }
 void TConvertStatus::AdjustTotal() {
   if (SucceededRows != TotalRows && FailedRows == 0) TotalRows = SucceededRows;
 }
-
-void TIterativeConverter::SetProcessMessagesHook(std::function<void()> hook) { ProcessMessagesHook() = std::move(hook); }
 
 bool TIterativeConverter::Execute() {
   FStatus.SucceededRows = 0;
@@ -77,6 +71,7 @@ void TIterativeConverter::StartConvert() {
 void TIterativeConverter::EndConvert() {
   if (!FStopped) FStatus.AdjustTotal();
   FStatus.Finish();
+  if (FFeedback) FFeedback->Progress(FStatus.SucceededRows + FStatus.FailedRows, FStatus.Elapsed(), true);
 }
 
 void TIterativeConverter::ConvertRecords() {
@@ -94,6 +89,7 @@ void TIterativeConverter::ConvertRecords() {
 }
 
 bool TIterativeConverter::NeedStop() {
+  if (FFeedback && FFeedback->IsCanceled()) FStopped = true;
   if (FStopped) return true;
   if (FMaxErrors > 0 && FStatus.FailedRows > FMaxErrors) {
     FStatus.StopReason = QStringLiteral("Maxinum error count (%1) exceeded. ").arg(FMaxErrors);
@@ -107,7 +103,9 @@ bool TIterativeConverter::NeedStop() {
 void TIterativeConverter::DoAfterConvertOneRecord() {
   FStatus.SucceededRows = std::max(0, GetRecordIndex() - FStatus.FailedRows);
   TConvertStatus::Fire(FStatus.OnProgress);
-  if (const auto& hook = ProcessMessagesHook()) hook();
+  if (!FFeedback) return;
+  FFeedback->Progress(FStatus.SucceededRows + FStatus.FailedRows, FStatus.Elapsed(), false);
+  FFeedback->ProcessEvents();
 }
 
 void TIterativeConverter::RecordError(const QString& text, const std::exception& error) {

@@ -1,12 +1,14 @@
 #pragma once
 // The skeleton of one conversion run (set up, start, loop over records, end, clean up) with a stop
 // flag, an error limit and a status that outputers watch. Runs on the main thread; between records
-// the loop lets the window system process pending messages through a hook the window run sets, so
-// a Stop request takes effect before the next record.
+// the loop tells its feedback the progress and lets it process pending window events, so a Stop
+// request (or the feedback's cancel) takes effect before the next record.
 
 #include <QString>
 #include <exception>
 #include <functional>
+
+class TConvertFeedback;
 
 // Counters, times and texts of one run, and the events outputers attach to (each optional).
 class TConvertStatus {
@@ -47,9 +49,6 @@ class TConvertStatus {
 
 class TIterativeConverter {
  public:
-  // Lets the window system handle pending messages; set by the window run, empty otherwise.
-  static void SetProcessMessagesHook(std::function<void()> hook);
-
   TIterativeConverter() = default;
   TIterativeConverter(const TIterativeConverter&) = delete;
   TIterativeConverter& operator=(const TIterativeConverter&) = delete;
@@ -61,6 +60,9 @@ class TIterativeConverter {
   // at 0 for every run, also one that fails before it starts.
   bool Execute();
   void Stop() { FStopped = true; }
+  // Borrowed; none (the default) shows nothing and never cancels.
+  void SetFeedback(TConvertFeedback* feedback) { FFeedback = feedback; }
+  TConvertFeedback* Feedback() const { return FFeedback; }
   bool Stopped() const { return FStopped; }
   TConvertStatus& Status() { return FStatus; }
   const TConvertStatus& Status() const { return FStatus; }
@@ -97,6 +99,7 @@ class TIterativeConverter {
   void DoAfterConvertOneRecord();
 
   bool FStopped = false;
+  TConvertFeedback* FFeedback = nullptr;  // not owned
   TConvertStatus FStatus;
   int FLoggedErrors = 0;
   int FLoopCount = 0;

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/UApp.h"
+#include "model/UConvertFeedback.h"
 #include "model/UFileDownloader.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
@@ -31,7 +31,8 @@ void TFileSourceOptions::LoadFromIni(const TIniFile& ini, const QString& section
   SetSourceFile(file);
   SourceUrl = ini.ReadString(section, SourceUrlKey);
   // A command-line run always fetches the current data; the window keeps a copy it already has.
-  if (!SourceUrl.isEmpty() && (!TApp::IsWindowMode() || !QFileInfo::exists(SourceFile))) DownloadSource();
+  const bool fetchAgain = !Feedback() || Feedback()->FetchesSourceAgain();
+  if (!SourceUrl.isEmpty() && (fetchAgain || !QFileInfo::exists(SourceFile))) DownloadSource();
 }
 
 void TFileSourceOptions::DownloadSource() {

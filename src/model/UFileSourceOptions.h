@@ -6,8 +6,9 @@
 //   SourceFile  path of the data file; when empty, the older key "DataFile" is read instead
 //   SourceUrl   where the data file is downloaded from; empty for a local file
 //
-// Download on load: when SourceUrl is set and the program is not running its window, or the file
-// does not exist, the file is downloaded from SourceUrl to SourceFile. The "cmdline" log gets, at
+// Download on load: when SourceUrl is set and the feedback fetches sources again (an unattended
+// run, the command line), or the file does not exist, the file is downloaded from SourceUrl to
+// SourceFile. The "cmdline" log gets, at
 // info level, "Start download", "From <url>", "To <file>" and, after the transfer, "End download".
 
 #include <QString>

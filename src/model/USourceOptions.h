@@ -21,6 +21,7 @@
 #include "reading/UDataReader.h"
 #include "typing/UDateFormatDetector.h"
 
+class TConvertFeedback;
 class TTableStruct;
 
 class TSourceOptions : public TDataConvertModel {
@@ -56,6 +57,9 @@ class TSourceOptions : public TDataConvertModel {
   TTableStruct* TableStruct() const;
   // The source's own reader; owned, made on first use by CreateDataReader.
   TDataReader* Reader() const;
+  // The feedback of whoever loads and runs these options (not owned); none runs unattended.
+  void SetFeedback(TConvertFeedback* feedback) { FFeedback = feedback; }
+  TConvertFeedback* Feedback() const { return FFeedback; }
 
   void SaveToIni(TIniFile& ini, const QString& section) const override;
   void LoadFromIni(const TIniFile& ini, const QString& section) override;
@@ -106,6 +110,7 @@ class TSourceOptions : public TDataConvertModel {
   bool SelectsAllColumnsInOrder() const;
 
  private:
+  TConvertFeedback* FFeedback = nullptr;  // not owned
   mutable std::unique_ptr<TTableStruct> FTableStruct;
   mutable std::unique_ptr<TDataReader> FReader;
   TPartColumnDataReaderAdapter FColumnAdapter;

@@ -2,9 +2,9 @@
 
 #include <QFile>
 
-#include "app/UApp.h"
 #include "engine/UConvertItem.h"
 #include "engine/UConvertOutputer.h"
+#include "model/UConvertFeedback.h"
 #include "model/UConvertTypeOptions.h"
 #include "model/USourceOptions.h"
 #include "model/USourceSetOptions.h"
@@ -42,7 +42,8 @@ void TConvertSessionExecutor::DumpSession() {
 }
 
 bool TConvertSessionExecutor::Execute() {
-  if (TApp::IsWindowMode()) DumpSession();
+  FConverter.SetFeedback(FFeedback);
+  if (FFeedback && FFeedback->KeepsSessionCopy()) DumpSession();
   bool result = true;
   try {
     FItemCount = FSession->ItemCount();
@@ -61,7 +62,7 @@ bool TConvertSessionExecutor::Execute() {
     TLog::GetLogger().Error(QStringLiteral("In TConvertSessionExecutor.Execute, ") + message);
     result = false;
   }
-  if (TApp::IsWindowMode()) TApp::Instance().ReportOccurredErrors(QStringLiteral("Convert Has Exception."));
+  if (FFeedback) FFeedback->ReportRunErrors(QStringLiteral("Convert Has Exception."));
   return result;
 }
 
@@ -74,7 +75,7 @@ void TConvertSessionExecutor::Convert() {
   TConvertItem& item = FSession->ConvertItem();
   item.StartSessionRun();
   int reached = 0;
-  for (int i = 0; i < FItemCount && !FStopped; ++i) {
+  for (int i = 0; i < FItemCount && !StopRequested(); ++i) {
     ++reached;
     QString name;
     try {
@@ -88,7 +89,7 @@ void TConvertSessionExecutor::Convert() {
       FFailed.append(name.isEmpty() ? QStringLiteral("Item on index: %1").arg(i) : name);
       continue;
     }
-    if (OnItemStarted) OnItemStarted(name);
+    if (FFeedback) FFeedback->ItemStarted(name);
     if (FSession->NeedConvert()) {
       try {
         FConverter.Execute();
@@ -170,6 +171,11 @@ void TConvertSessionExecutor::ItemStatus(const QString& status) {
   FBatchOutputer->SetStatus(status);
   if (status != u"Failed") FBatchOutputer->SetRecords(FConverter.Status().SucceededRows);
   FBatchOutputer->SetDestination(FSession->CurrentDestName().trimmed());
+}
+
+bool TConvertSessionExecutor::StopRequested() {
+  if (!FStopped && FFeedback && FFeedback->IsCanceled()) Stop();
+  return FStopped;
 }
 
 void TConvertSessionExecutor::Stop() {

@@ -6,12 +6,12 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 #include "engine/UGridDataConverter.h"
 
 class TBatchOutputer;
+class TConvertFeedback;
 class TConvertOutputer;
 class TConvertSession;
 class TOutputer;
@@ -27,21 +27,27 @@ class TSessionExecutor {
   // Not owned.
   void SetOutputer(TOutputer* outputer) { FOutputer = outputer; }
   void SetBatchOutputer(TBatchOutputer* batchOutputer) { FBatchOutputer = batchOutputer; }
+  // The run's feedback (not owned); none runs unattended.
+  void SetFeedback(TConvertFeedback* feedback) { FFeedback = feedback; }
+  TConvertFeedback* Feedback() const { return FFeedback; }
 
  protected:
   TOutputer* FOutputer = nullptr;
   TBatchOutputer* FBatchOutputer = nullptr;
+  TConvertFeedback* FFeedback = nullptr;
 };
 
 class TConvertSessionExecutor : public TSessionExecutor {
  public:
   void SetSession(TConvertSession* session) override;
   // True when the item loop ran (whatever its items' results); false when an exception left it.
+  // The feedback hears each item start and the converter's progress; when it keeps session
+  // copies the session is written to "recent." + extension first, and at the end it is given
+  // the errors logged during the run.
   bool Execute() override;
+  // Also what happens once the feedback reports a cancel: the current item ends "Partly" and no
+  // other item starts.
   void Stop() override;
-
-  // Told the source location of each item as it starts (for progress on a terminal).
-  std::function<void(const QString& item)> OnItemStarted;
 
   TGridDataConverter& Converter() { return FConverter; }
   int ItemCount() const { return FItemCount; }
@@ -58,6 +64,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
  private:
   void DumpSession();
+  bool StopRequested();
   void Report(const QString& text);
   void ReportFailure(const std::exception& error, const QString& where);
   void ItemStatus(const QString& status);

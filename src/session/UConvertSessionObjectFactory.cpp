@@ -37,7 +37,9 @@ std::unique_ptr<TConvertSession> TConvertSessionObjectFactory::LoadSession(const
 }
 
 std::unique_ptr<TSessionExecutor> TConvertSessionObjectFactory::CreateExecutor(const QString&) {
-  return std::make_unique<TConvertSessionExecutor>();
+  auto executor = std::make_unique<TConvertSessionExecutor>();
+  executor->SetFeedback(Feedback());
+  return executor;
 }
 
 std::unique_ptr<TOutputer> TConvertSessionObjectFactory::CreateOutputer(const QString&, const QString& logFile) {
@@ -87,7 +89,10 @@ QString TConvertSessionObjectFactory::GetDestTypeClass(const QString& destType, 
 }
 
 std::unique_ptr<TSourceOptions> TConvertSessionObjectFactory::NewSourceOptions(const QString& sourceType) const {
-  return TRttiUtil::CreateObjectAs<TSourceOptions>(QualifiedName(GetSourceTypeClass(sourceType, QStringLiteral("SourceOptions"))));
+  auto options =
+      TRttiUtil::CreateObjectAs<TSourceOptions>(QualifiedName(GetSourceTypeClass(sourceType, QStringLiteral("SourceOptions"))));
+  options->SetFeedback(Feedback());
+  return options;
 }
 
 std::unique_ptr<TSourceSetChoiceOptions> TConvertSessionObjectFactory::NewSourceSetChoiceOptions(const QString& sourceType) const {

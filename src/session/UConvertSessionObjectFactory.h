@@ -5,7 +5,8 @@
 // ("JsonSourceOptions") and created through the class registry ("UJsonSourceOptions.TJsonSourceOptions").
 //
 // What the application hands it (borrowed, valid until it is handed something else): the
-// destination database's factories, which every table destination it creates is bound to.
+// destination database's factories, which every table destination it creates is bound to, and
+// the feedback of the runs, which its source options and executors are given.
 
 #include <QList>
 #include <QMap>
@@ -16,6 +17,7 @@
 #include "platform/UObject.h"
 #include "session/USessionFileTypes.h"
 
+class TConvertFeedback;
 class TConvertSession;
 class TConvertTypeOptions;
 class TDBConvertObjectFactory;
@@ -45,16 +47,21 @@ class TSessionObjectFactory : public TObject {
   }
   TDBObjectFactory* DestDBObjectFactory() const { return FDestDBObjectFactory; }
   TDBConvertObjectFactory* DestDBConvertObjectFactory() const { return FDestDBConvertObjectFactory; }
+  // None: runs unattended.
+  void SetFeedback(TConvertFeedback* feedback) { FFeedback = feedback; }
+  TConvertFeedback* Feedback() const { return FFeedback; }
 
  private:
   TDBObjectFactory* FDestDBObjectFactory = nullptr;                // not owned
   TDBConvertObjectFactory* FDestDBConvertObjectFactory = nullptr;  // not owned
+  TConvertFeedback* FFeedback = nullptr;                           // not owned
 };
 
 class TConvertSessionObjectFactory : public TSessionObjectFactory {
  public:
   bool IsSessionFile(const QString& fileName) const override { return FFileTypes.IsSessionFile(fileName); }
   std::unique_ptr<TConvertSession> LoadSession(const QString& fileName) override;
+  // A TConvertSessionExecutor with the factory's feedback.
   std::unique_ptr<TSessionExecutor> CreateExecutor(const QString& sessionFile) override;
   std::unique_ptr<TOutputer> CreateOutputer(const QString& sessionFile, const QString& logFile) override;
 
@@ -67,6 +74,7 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   QString GetSourceTypeClass(const QString& sourceType, const QString& role) const;
   QString GetDestTypeClass(const QString& destType, const QString& role) const;
 
+  // With the factory's feedback.
   std::unique_ptr<TSourceOptions> NewSourceOptions(const QString& sourceType) const;
   std::unique_ptr<TSourceSetChoiceOptions> NewSourceSetChoiceOptions(const QString& sourceType) const;
   // The base name "TableDestOptions" is created directly, bound to the factory's destination

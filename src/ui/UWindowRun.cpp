@@ -1,16 +1,15 @@
 #include "ui/UWindowRun.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/UJsonToDB.h"
-#include "engine/UIterativeConverter.h"
+#include "app/UApp.h"
 #include "platform/UException.h"
 #include "ui/UMainForm.h"
+#include "ui/UWindowFeedback.h"
 
 namespace {
 
@@ -36,13 +35,9 @@ class TGuardedApplication : public QApplication {
     if (TApp::Exists())
       TApp::Instance().HandleException(message);
     else
-      TApp::ReportError(message);
+      TWindowFeedback().ReportError(QStringLiteral("Error Report"), message);
   }
 };
-
-void ShowErrorReport(const QString& title, const QString& message) {
-  QMessageBox::critical(QApplication::activeWindow(), title, message);
-}
 
 int SignalPipe[2] = {-1, -1};
 
@@ -71,12 +66,7 @@ void CloseOnSignals(QWidget* window) {
 }  // namespace
 
 std::unique_ptr<QCoreApplication> CreateWindowApplication(int& argc, char** argv) {
-  auto application = std::make_unique<TGuardedApplication>(argc, argv);
-  TApp::SetErrorReporter(ShowErrorReport);
-  TJsonToDB::SetWindowRunner(RunMainWindow);
-  // Runs happen on this thread: between records the window repaints and takes a Stop command.
-  TIterativeConverter::SetProcessMessagesHook([] { QCoreApplication::processEvents(); });
-  return application;
+  return std::make_unique<TGuardedApplication>(argc, argv);
 }
 
 void RunMainWindow() {

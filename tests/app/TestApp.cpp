@@ -2,6 +2,7 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
+#include "TestFeedback.h"
 #include "TestSupport.h"
 #include "access/SQLServerUniProvider.h"
 #include "access/UConnection.h"
@@ -34,22 +35,19 @@ class AppTest : public ::testing::Test {
     TRttiUtil::Reset();
     RegisterProgramClasses();
     TLog::GetLogger().AddAppender(&Log);
-    TApp::SetErrorReporter([this](const QString&, const QString& message) { Reported.append(message); });
   }
   void TearDown() override {
     if (TApp::Exists()) {
       TApp::SetProcessArguments({"quillmarrow"});
       TApp::Instance().Run();  // releases the object
     }
-    TApp::SetErrorReporter(nullptr);
-    TJsonToDB::SetWindowRunner(nullptr);
     TRegionalSettings::ResetCurrent();
     TRttiUtil::Reset();
     TLog::Finalize();
   }
 
   TRecordingAppender Log;
-  QStringList Reported;
+  TTestFeedback Feedback{true};  // the window's answers; what the application reports lands here
 };
 
 }  // namespace
@@ -130,9 +128,9 @@ TEST_F(AppTest, AFailedCreationIsReportedAndLeavesNoObject) {
   TRttiUtil::RegisterClass<TMsSqlDBHelper>("UMsSqlDBHelper.TMsSqlDBHelper");
   TRttiUtil::RegisterClass<TBrokenDictionary>("UMsSqlDBDictionary.TMsSqlDBDictionary");
   TApp::SetProcessArguments({"quillmarrow"});
-  EXPECT_EQ(TQuillmarrow::Instance(), nullptr);
+  EXPECT_EQ(TQuillmarrow::Instance(&Feedback), nullptr);
   EXPECT_FALSE(TApp::Exists());
-  EXPECT_EQ(Reported, QStringList{"catalogue unavailable"});
+  EXPECT_EQ(Feedback.Reported, QStringList{"catalogue unavailable"});
 }
 
 TEST_F(AppTest, AWindowRunKeepsTheWindowLogsWhileItRuns) {
@@ -140,7 +138,9 @@ TEST_F(AppTest, AWindowRunKeepsTheWindowLogsWhileItRuns) {
   QFile::remove(errorFile);
   TApp::SetProcessArguments({"quillmarrow"});
   bool ran = false;
-  TJsonToDB::SetWindowRunner([&] {
+  TQuillmarrow* app = TQuillmarrow::Instance(&Feedback);
+  ASSERT_NE(app, nullptr);
+  app->SetWindowRunner([&] {
     ran = true;
     EXPECT_TRUE(TApp::IsWindowMode());
     EXPECT_FALSE(TApp::Instance().ErrorsOccurred());
@@ -149,10 +149,10 @@ TEST_F(AppTest, AWindowRunKeepsTheWindowLogsWhileItRuns) {
     TApp::Instance().HandleException("unhandled problem");
     EXPECT_FALSE(TApp::Instance().ErrorsOccurred());
   });
-  TQuillmarrow::Instance()->Run();
+  app->Run();
   EXPECT_TRUE(ran);
   EXPECT_FALSE(TApp::Exists());
-  EXPECT_EQ(Reported, QStringList{"unhandled problem"});
+  EXPECT_EQ(Feedback.Reported, QStringList{"unhandled problem"});
   EXPECT_EQ(TLog::GetLogger().Appenders().size(), 1u);  // only this test's appender is left
 
   const QString errors = QString::fromUtf8(ReadBytes(errorFile));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "TestFeedback.h"
 #include "TestSupport.h"
 #include "engine/UConvertItem.h"
 #include "engine/UGridDataConverter.h"
@@ -92,7 +93,6 @@ class ConverterTest : public ::testing::Test {
   }
   void TearDown() override {
     TLog::GetLogger().RemoveAppender(&Log);
-    TIterativeConverter::SetProcessMessagesHook(nullptr);
     TJsonNodeCache::Clear();
     TFileLineCountCache::Clear();
   }
@@ -124,8 +124,8 @@ class ConverterTest : public ::testing::Test {
 
 TEST_F(ConverterTest, EveryRecordIsCopiedColumnByColumnAndTheStatusCounts) {
   UseFile(WriteRecords("ten.jsonl", 10));
-  int messagesProcessed = 0;
-  TIterativeConverter::SetProcessMessagesHook([&] { ++messagesProcessed; });
+  TTestFeedback feedback;
+  Converter.SetFeedback(&feedback);
   QStringList events;
   TConvertStatus& status = Converter.Status();
   status.OnStart = [&] { events.append("start"); };
@@ -141,7 +141,9 @@ TEST_F(ConverterTest, EveryRecordIsCopiedColumnByColumnAndTheStatusCounts) {
   EXPECT_EQ(status.FailedRows, 0);
   EXPECT_EQ(status.SourceText, "From File: " + Folder + "/ten.jsonl");
   EXPECT_EQ(status.DestText, "To Table: orders");
-  EXPECT_EQ(messagesProcessed, 10);
+  EXPECT_EQ(feedback.EventsProcessed, 10);
+  EXPECT_EQ(feedback.ProgressCalls, 11);  // every record, and the end
+  EXPECT_EQ(feedback.FinishedRecords, QList<int>{10});
   EXPECT_EQ(events.first(), "start");
   EXPECT_EQ(events.at(1), "progress 1");
   EXPECT_EQ(events.last(), "finish");

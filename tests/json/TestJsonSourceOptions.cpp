@@ -12,9 +12,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+#include "TestFeedback.h"
 #include "TestSupport.h"
-#include "app/UJsonToDB.h"
-#include "app/UQuillmarrow.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonReader.h"
 #include "json/UJsonSourceOptions.h"
@@ -24,6 +23,7 @@
 #include "platform/ULogger.h"
 #include "platform/URttiUtil.h"
 #include "reading/UBlockTextReader.h"
+#include "session/UConvertSessionObjectFactory.h"
 #include "typing/UTableStruct.h"
 
 namespace {
@@ -427,21 +427,15 @@ TEST_F(JsonSourceOptionsTest, TheWindowKeepsAnExistingCopyAndFetchesAMissingOne)
   Write("keep.jif", "[Load]\nSourceFile=" + kept.toUtf8() + "\nSourceUrl=" + server.Url("/orders.json").toUtf8() + "\n");
   Write("fetch.jif", "[Load]\nSourceFile=" + missing.toUtf8() + "\nSourceUrl=" + server.Url("/orders.json").toUtf8() + "\n");
 
+  // The window's feedback reaches the options through the session object factory that makes them.
   TRttiUtil::Reset();
-  RegisterProgramClasses();
-  TApp::SetProcessArguments({"quillmarrow"});
-  bool ran = false;
-  TJsonToDB::SetWindowRunner([&] {
-    ran = true;
-    ASSERT_TRUE(TApp::IsWindowMode());
-    TJsonSourceOptions options;
-    options.LoadFromFile(Folder + "/keep.jif", "Load");
-    options.LoadFromFile(Folder + "/fetch.jif", "Load");
-  });
-  TQuillmarrow::Instance()->Run();
-  TJsonToDB::SetWindowRunner(nullptr);
+  TTestFeedback window(true);
+  TJsonToDBSessionObjectFactory factory;
+  factory.SetFeedback(&window);
+  const std::unique_ptr<TSourceOptions> options = factory.NewSourceOptions("Json");
+  options->LoadFromFile(Folder + "/keep.jif", "Load");
+  options->LoadFromFile(Folder + "/fetch.jif", "Load");
   TRttiUtil::Reset();
-  EXPECT_TRUE(ran);
   EXPECT_EQ(ReadBytes(kept), "local copy");
   EXPECT_EQ(ReadBytes(missing), OrdersJson);
   EXPECT_FALSE(server.Paths.isEmpty());

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "TestFeedback.h"
 #include "TestSupport.h"
 #include "access/UUniSqlExecutor.h"
 #include "app/UQuillmarrow.h"
@@ -52,7 +53,6 @@ class SessionExecutorTest : public ::testing::Test {
     TApp::SetProcessArguments({"quillmarrow"});
   }
   void TearDown() override {
-    TJsonToDB::SetWindowRunner(nullptr);
     TJsonNodeCache::Clear();
     TFileLineCountCache::Clear();
     TRttiUtil::Reset();
@@ -61,15 +61,15 @@ class SessionExecutorTest : public ::testing::Test {
 
   // Runs body inside a window run of the application, logged on to a SQLite file.
   void InWindowRun(const std::function<void(TDBConvertApp&)>& body) {
-    TJsonToDB::SetWindowRunner([&] {
-      auto& app = TDBConvertApp::Instance();
-      app.SetDestDBType("Sqlite");
+    TQuillmarrow* app = TQuillmarrow::Instance(&Window);
+    ASSERT_NE(app, nullptr);
+    app->SetWindowRunner([&] {
+      app->SetDestDBType("Sqlite");
       TNameValueList params(QStringList{"dbtype=SQLite", "database=" + Folder + "/out.db"});
-      ASSERT_TRUE(app.DestDBObjectFactory()->GetLogon()->LogonFromParams(params));
-      body(app);
+      ASSERT_TRUE(app->DestDBObjectFactory()->GetLogon()->LogonFromParams(params));
+      body(*app);
     });
-    ASSERT_NE(TQuillmarrow::Instance(), nullptr);
-    TQuillmarrow::Instance()->Run();
+    app->Run();
   }
 
   QString FolderSession() {
@@ -87,6 +87,7 @@ class SessionExecutorTest : public ::testing::Test {
   }
 
   QString Folder;
+  TTestFeedback Window{true};  // the window run's feedback, which the test hands its executors
 };
 
 }  // namespace
@@ -101,6 +102,7 @@ TEST_F(SessionExecutorTest, AWindowRunKeepsACopyOfTheSessionAndShowsEachItemsRes
     TGridBatchOutputer batch(&grid, 0, 1, 2, -1);
     TLines lines;
     TConvertSessionExecutor executor;
+    executor.SetFeedback(&Window);
     executor.SetSession(loaded.get());
     executor.SetOutputer(&lines);
     executor.SetBatchOutputer(&batch);
@@ -109,6 +111,8 @@ TEST_F(SessionExecutorTest, AWindowRunKeepsACopyOfTheSessionAndShowsEachItemsRes
     EXPECT_EQ(grid.Cells[1], (QStringList{"2.JSON", "Success", "4"}));
     EXPECT_EQ(executor.TotalRecords(), 12);
     EXPECT_TRUE(lines.Lines.contains("Succeeded 3 files"));
+    EXPECT_EQ(Window.FinishedRecords, (QList<int>{4, 4, 4}));
+    EXPECT_EQ(Window.RunErrorTitles, QStringList{"Convert Has Exception."});
   });
   const QString copy = TestHome() + "/data/Quillmarrow/recent.jin";
   ASSERT_TRUE(QFile::exists(copy));
@@ -121,22 +125,32 @@ TEST_F(SessionExecutorTest, AStopInTheSecondItemEndsItPartlyAndStartsNoOther) {
   InWindowRun([&](TDBConvertApp& app) {
     app.DestDBObjectFactory()->GetSqlExecutor()->Execute("create table t(f integer, n integer)");
     auto& factory = static_cast<TConvertSessionObjectFactory&>(*app.SessionObjectFactory());
-    auto loaded = factory.LoadSession(session);
-    TLines lines;
-    TConvertSessionExecutor executor;
-    executor.SetSession(loaded.get());
-    executor.SetOutputer(&lines);
-    int records = 0;
-    // The window's message processing between records is where a Stop arrives.
-    TIterativeConverter::SetProcessMessagesHook([&] {
-      if (++records == 6) executor.Stop();
-    });
-    EXPECT_TRUE(executor.Execute());
-    TIterativeConverter::SetProcessMessagesHook(nullptr);
-    EXPECT_EQ(executor.SucceededItems(), QStringList{Folder + "/in/1.json"});
-    EXPECT_EQ(executor.FailedItems(), QStringList{Folder + "/in/2.json"});
-    EXPECT_TRUE(lines.Lines.contains("Converted 2 files")) << lines.Lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.Lines.contains("Stopped"));
-    EXPECT_EQ(executor.TotalRecords(), 6);
+    // The window's event processing between records is where a Stop arrives: a call of the
+    // executor's Stop, or the feedback's cancel that the run asks for.
+    for (const bool byCancel : {false, true}) {
+      SCOPED_TRACE(byCancel ? "cancel" : "Stop");
+      app.DestDBObjectFactory()->GetSqlExecutor()->Execute("delete from t");
+      auto loaded = factory.LoadSession(session);
+      TLines lines;
+      TConvertSessionExecutor executor;
+      executor.SetFeedback(&Window);
+      executor.SetSession(loaded.get());
+      executor.SetOutputer(&lines);
+      int records = 0;
+      Window.Canceled = false;
+      Window.OnProcessEvents = [&] {
+        if (++records != 6) return;
+        if (byCancel)
+          Window.Canceled = true;
+        else
+          executor.Stop();
+      };
+      EXPECT_TRUE(executor.Execute());
+      EXPECT_EQ(executor.SucceededItems(), QStringList{Folder + "/in/1.json"});
+      EXPECT_EQ(executor.FailedItems(), QStringList{Folder + "/in/2.json"});
+      EXPECT_TRUE(lines.Lines.contains("Converted 2 files")) << lines.Lines.join('\n').toStdString();
+      EXPECT_TRUE(lines.Lines.contains("Stopped"));
+      EXPECT_EQ(executor.TotalRecords(), 6);
+    }
   });
 }

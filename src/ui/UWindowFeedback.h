@@ -1,0 +1,28 @@
+#pragma once
+// The feedback of the window run: the user is there. Questions are message boxes, errors the error
+// report dialog, and between records the window handles its pending events (drawing, the Stop
+// command, which cancels the run). A run keeps a copy of its session; a source with a URL keeps
+// the local copy the user already has. Progress is drawn by the run's progress outputer, not here.
+
+#include "model/UConvertFeedback.h"
+
+class TWindowFeedback : public TConvertFeedback {
+ public:
+  void ItemStarted(const QString&) override {}
+  void Progress(int, double, bool) override {}
+  // The error report dialog over the active window.
+  void ReportError(const QString& title, const QString& message) override;
+  // The application object's window error log, when it holds anything (TApp::ReportOccurredErrors).
+  void ReportRunErrors(const QString& title) override;
+  bool Ask(const QString& question, bool defaultAnswer) override;
+  bool IsCanceled() const override { return FCanceled; }
+  void ProcessEvents() override;
+  bool KeepsSessionCopy() const override { return true; }
+  bool FetchesSourceAgain() const override { return false; }
+
+  // The Stop command of a run; a new run clears it.
+  void SetCanceled(bool canceled) { FCanceled = canceled; }
+
+ private:
+  bool FCanceled = false;
+};
