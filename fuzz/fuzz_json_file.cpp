@@ -10,10 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "json/UBlockTextReader.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonReader.h"
 #include "platform/UException.h"
+#include "reading/UBlockTextReader.h"
 
 namespace {
 
