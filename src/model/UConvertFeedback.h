@@ -9,7 +9,7 @@
 // which answers as an unattended run does: no progress shown, never stopped, every question given
 // its default, the session not copied, a URL source always fetched again.
 //
-// Everything here runs on the main thread, between records.
+// Everything here runs on the main thread.
 
 #include <QString>
 

@@ -64,6 +64,7 @@ class TConvertSessionExecutor : public TSessionExecutor {
 
  private:
   void DumpSession();
+  // True once stopped; a cancel the feedback reports stops the run here (Stop).
   bool StopRequested();
   void Report(const QString& text);
   void ReportFailure(const std::exception& error, const QString& where);
