@@ -1,6 +1,9 @@
 #include "access/PostgreSQLUniProvider.h"
 
 #include "access/UConnection.h"
+#include "platform/UAppSettings.h"
+
+QString TPostgreSQLUniProvider::DefaultDriver() const { return DeclaredSetting(TConfigKey::PostgresDriver).DefaultText(); }
 
 QString TPostgreSQLUniProvider::ConnectionString(const TConnection& connection, const QString& passwordText) const {
   const QString driver = connection.Driver().isEmpty() ? DefaultDriver() : connection.Driver();

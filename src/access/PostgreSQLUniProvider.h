@@ -12,6 +12,6 @@ class TPostgreSQLUniProvider : public TUniProvider {
 
   using TUniProvider::TUniProvider;
   QString ProviderName() const override { return QStringLiteral("PostgreSQL"); }
-  QString DefaultDriver() const override { return QStringLiteral("PostgreSQL Unicode"); }
+  QString DefaultDriver() const override;
   QString ConnectionString(const TConnection& connection, const QString& passwordText) const override;
 };

@@ -1,6 +1,9 @@
 #include "access/SQLServerUniProvider.h"
 
 #include "access/UConnection.h"
+#include "platform/UAppSettings.h"
+
+QString TSQLServerUniProvider::DefaultDriver() const { return DeclaredSetting(TConfigKey::MsSqlDriver).DefaultText(); }
 
 namespace {
 

@@ -9,7 +9,7 @@ class TSQLServerUniProvider : public TUniProvider {
  public:
   using TUniProvider::TUniProvider;
   QString ProviderName() const override { return QStringLiteral("SQL Server"); }
-  QString DefaultDriver() const override { return QStringLiteral("FreeTDS"); }
+  QString DefaultDriver() const override;
   QString ConnectionString(const TConnection& connection, const QString& passwordText) const override;
   bool BracketsQuoteNames() const override { return true; }
   bool UsesGoSeparator() const override { return true; }

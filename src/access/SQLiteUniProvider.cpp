@@ -1,6 +1,9 @@
 #include "access/SQLiteUniProvider.h"
 
 #include "access/UConnection.h"
+#include "platform/UAppSettings.h"
+
+QString TSQLiteUniProvider::DefaultDriver() const { return DeclaredSetting(TConfigKey::SqliteDriver).DefaultText(); }
 
 QString TSQLiteUniProvider::ConnectionString(const TConnection& connection, const QString&) const {
   const QString driver = connection.Driver().isEmpty() ? DefaultDriver() : connection.Driver();

@@ -8,7 +8,7 @@ class TSQLiteUniProvider : public TUniProvider {
  public:
   using TUniProvider::TUniProvider;
   QString ProviderName() const override { return QStringLiteral("SQLite"); }
-  QString DefaultDriver() const override { return QStringLiteral("SQLite3"); }
+  QString DefaultDriver() const override;
   QString ConnectionString(const TConnection& connection, const QString& passwordText) const override;
   // Debian's SQLite3 driver (libsqlite3odbc) exports no wide ODBC call.
   bool UsesUtf8Calls() const override { return true; }

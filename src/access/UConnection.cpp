@@ -7,6 +7,7 @@
 
 #include "access/UOdbcSupport.h"
 #include "access/UUniProvider.h"
+#include "platform/UAppSettings.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ const SQLWCHAR* Wide(const QString& text) { return reinterpret_cast<const SQLWCH
 
 }  // namespace
 
-TConnection::TConnection(QString providerName) : FProviderName(std::move(providerName)) {}
+TConnection::TConnection(QString providerName)
+    : FProviderName(std::move(providerName)), FLoginTimeout(DeclaredSetting(TConfigKey::LoginTimeout).DefaultNumber()) {}
 
 TConnection::~TConnection() {
   Disconnect();

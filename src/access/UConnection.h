@@ -26,8 +26,6 @@ class EDatabaseError : public Exception {
 
 class TConnection {
  public:
-  static constexpr int DefaultLoginTimeout = 15;  // seconds; FreeTDS otherwise waits 60
-
   explicit TConnection(QString providerName);
   TConnection(const TConnection&) = delete;
   TConnection& operator=(const TConnection&) = delete;
@@ -60,6 +58,7 @@ class TConnection {
   // "TrustServerCertificate=yes" for the Microsoft driver).
   const QString& DriverOptions() const { return FDriverOptions; }
   void SetDriverOptions(const QString& options) { FDriverOptions = options; }
+  // Seconds; initially the default of the config.ini setting [ODBC] LoginTimeout.
   int LoginTimeout() const { return FLoginTimeout; }
   void SetLoginTimeout(int seconds) { FLoginTimeout = seconds; }
   // Provider options by name: "UseUnicode" ("True"/"False"), "Authentication" ("auServer" or
@@ -120,7 +119,7 @@ class TConnection {
   QString FPassword;
   QString FDriver;
   QString FDriverOptions;
-  int FLoginTimeout = DefaultLoginTimeout;
+  int FLoginTimeout;
   TNameValueList FSpecificOptions;
   void* FHandle = nullptr;  // SQLHDBC while connected
   bool FInTransaction = false;

@@ -18,7 +18,8 @@ class TUniProvider : public TObject {
 
   // The provider name connections of this kind carry ("SQL Server").
   virtual QString ProviderName() const = 0;
-  // The driver name registered with unixODBC on Debian ("FreeTDS").
+  // The driver name registered with unixODBC on Debian: the default of the kind's config.ini
+  // driver setting ("FreeTDS").
   virtual QString DefaultDriver() const = 0;
   // The full connection string for the connection's settings; the password is replaced by
   // passwordText (the real one for connecting, "***" for messages).

@@ -11,11 +11,33 @@ namespace {
 
 const QString NotShowLaunchValue = QStringLiteral("NotShowLaunch");
 
+QString ReadText(const TIniFile& ini, TConfigKey key) {
+  const TSettingDeclaration& setting = DeclaredSetting(key);
+  Q_ASSERT(setting.Values != TSettingValues::IntegerRange);
+  const QString text = ini.ReadString(setting.Section.toString(), setting.Key.toString(), setting.DefaultText());
+  return setting.Values == TSettingValues::NonEmptyText && text.isEmpty() ? setting.DefaultText() : text;
+}
+
+// The number as the file holds it, before the range is applied; text that is no number gives
+// the default.
+int ReadUncheckedInteger(const TIniFile& ini, TConfigKey key) {
+  const TSettingDeclaration& setting = DeclaredSetting(key);
+  Q_ASSERT(setting.Values == TSettingValues::IntegerRange);
+  return ini.ReadInteger(setting.Section.toString(), setting.Key.toString(), setting.DefaultNumber());
+}
+
+int Accepted(int value, TConfigKey key) {
+  const TSettingDeclaration& setting = DeclaredSetting(key);
+  return setting.Accepts(value) ? value : setting.DefaultNumber();
+}
+
+// The range applies to the value finally taken, so [DBRead] ReadBuffer=0 gives the default
+// without looking at [Unload].
 int ReadBufferOf(const TIniFile& ini) {
-  int value = ini.ReadInteger(QStringLiteral("DBRead"), QStringLiteral("ReadBuffer"), TAppSettings::DefaultReadBuffer);
-  if (value == TAppSettings::DefaultReadBuffer)
-    value = ini.ReadInteger(QStringLiteral("Unload"), QStringLiteral("ReadBuffer"), TAppSettings::DefaultReadBuffer);
-  return value >= 1 && value <= 65535 ? value : TAppSettings::DefaultReadBuffer;
+  int value = ReadUncheckedInteger(ini, TConfigKey::ReadBuffer);
+  if (value == DeclaredSetting(TConfigKey::ReadBuffer).DefaultNumber())
+    value = ReadUncheckedInteger(ini, TConfigKey::UnloadReadBuffer);
+  return Accepted(value, TConfigKey::ReadBuffer);
 }
 
 // A missing value is created empty, and empty means "show".
@@ -28,23 +50,15 @@ bool ReadShowLaunch() {
   return !(isNumber && notShow != 0);
 }
 
-// An empty value keeps the default: an empty passphrase or driver name is a slip, not a choice.
-void ReadNonEmpty(const TIniFile& ini, const QString& section, const QString& key, QString& value) {
-  const QString text = ini.ReadString(section, key);
-  if (!text.isEmpty()) value = text;
-}
-
 void ReadDatabaseSettings(const TIniFile& ini, TAppSettings& settings) {
-  const QString odbc = QStringLiteral("ODBC");
-  ReadNonEmpty(ini, QStringLiteral("Security"), QStringLiteral("Passphrase"), settings.PasswordPassphrase);
-  ReadNonEmpty(ini, odbc, QStringLiteral("MsSqlDriver"), settings.MsSqlDriver);
-  ReadNonEmpty(ini, odbc, QStringLiteral("PostgresDriver"), settings.PostgresDriver);
-  ReadNonEmpty(ini, odbc, QStringLiteral("SqliteDriver"), settings.SqliteDriver);
-  settings.MsSqlDriverOptions = ini.ReadString(odbc, QStringLiteral("MsSqlDriverOptions"));
-  settings.PostgresDriverOptions = ini.ReadString(odbc, QStringLiteral("PostgresDriverOptions"));
-  settings.SqliteDriverOptions = ini.ReadString(odbc, QStringLiteral("SqliteDriverOptions"));
-  const int timeout = ini.ReadInteger(odbc, QStringLiteral("LoginTimeout"), TAppSettings::DefaultLoginTimeout);
-  settings.LoginTimeout = timeout >= 1 && timeout <= 600 ? timeout : TAppSettings::DefaultLoginTimeout;
+  settings.PasswordPassphrase = ReadText(ini, TConfigKey::Passphrase);
+  settings.MsSqlDriver = ReadText(ini, TConfigKey::MsSqlDriver);
+  settings.PostgresDriver = ReadText(ini, TConfigKey::PostgresDriver);
+  settings.SqliteDriver = ReadText(ini, TConfigKey::SqliteDriver);
+  settings.MsSqlDriverOptions = ReadText(ini, TConfigKey::MsSqlDriverOptions);
+  settings.PostgresDriverOptions = ReadText(ini, TConfigKey::PostgresDriverOptions);
+  settings.SqliteDriverOptions = ReadText(ini, TConfigKey::SqliteDriverOptions);
+  settings.LoginTimeout = Accepted(ReadUncheckedInteger(ini, TConfigKey::LoginTimeout), TConfigKey::LoginTimeout);
 }
 
 }  // namespace
@@ -61,9 +75,9 @@ void TAppSettings::Load() {
   settings = TAppSettings();
   try {
     const TIniFile ini(ConfigFileName());
-    settings.DefaultFieldType = ini.ReadString(QStringLiteral("DBImport"), QStringLiteral("DefaultFieldType"));
+    settings.DefaultFieldType = ReadText(ini, TConfigKey::DefaultFieldType);
     settings.ReadBuffer = ReadBufferOf(ini);
-    settings.AnsiCodePage = ini.ReadString(QStringLiteral("Encoding"), QStringLiteral("AnsiCodePage"));
+    settings.AnsiCodePage = ReadText(ini, TConfigKey::AnsiCodePage);
     ReadDatabaseSettings(ini, settings);
     TTextCodec::SetAnsiCodePage(settings.AnsiCodePage);
   } catch (const Exception& error) {
@@ -77,8 +91,9 @@ void TAppSettings::Load() {
 }
 
 void TAppSettings::SaveDefaultFieldType(const QString& fieldType) {
+  const TSettingDeclaration& setting = DeclaredSetting(TConfigKey::DefaultFieldType);
   TIniFile ini(ConfigFileName());
-  ini.WriteString(QStringLiteral("DBImport"), QStringLiteral("DefaultFieldType"), fieldType);
+  ini.WriteString(setting.Section.toString(), setting.Key.toString(), fieldType);
   ini.UpdateFile();
   Current().DefaultFieldType = fieldType;
 }

@@ -3,6 +3,7 @@
 // that the convert object factory can offer a reader for every kind wherever the
 // conversion framework can ask for one.
 
+#include "platform/UAppSettings.h"
 #include "platform/UObject.h"
 
 class TConnection;
@@ -11,7 +12,7 @@ class TDBReader : public TObject {
  public:
   virtual void SetConnection(TConnection* connection) { FConnection = connection; }
   TConnection* Connection() const { return FConnection; }
-  int FetchSize = 50;  // rows fetched per round trip
+  int FetchSize = DeclaredSetting(TConfigKey::ReadBuffer).DefaultNumber();  // rows fetched per round trip
 
  private:
   TConnection* FConnection = nullptr;  // not owned

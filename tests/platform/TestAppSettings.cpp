@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QHash>
+#include <vector>
+
 #include "TestSupport.h"
 #include "platform/UAppSettings.h"
 #include "platform/UIniFile.h"
@@ -18,6 +22,80 @@ class AppSettingsTest : public ::testing::Test {
   }
   static void WriteConfig(const QByteArray& text) { WriteBytes(TAppSettings::ConfigFileName(), text); }
 };
+
+// One setting of the README's table of config.ini keys, its cells as a reader would take them:
+// "(empty...)" is no default, and code quotes are dropped.
+struct TReadmeSetting {
+  QString Section;
+  QString Key;
+  QString Default;
+  QString Values;
+  int Line = 0;
+};
+
+QString Name(const QString& section, const QString& key) { return QStringLiteral("[%1] %2").arg(section, key); }
+
+QStringList Cells(const QString& line) {
+  QStringList cells = line.trimmed().split(u'|');
+  cells = cells.mid(1, cells.size() - 2);
+  for (QString& cell : cells) cell = cell.trimmed();
+  return cells;
+}
+
+QString Unquoted(const QString& cell) {
+  if (cell.startsWith(QStringLiteral("(empty"))) return QString();
+  return cell.size() >= 2 && cell.startsWith(u'`') && cell.endsWith(u'`') ? cell.mid(1, cell.size() - 2) : cell;
+}
+
+// The table after the line "`config.ini` keys"; its columns are found by their headings. A key
+// cell may list several keys that share the other cells.
+std::vector<TReadmeSetting> ReadmeSettings() {
+  QFile file(QStringLiteral(QUILLMARROW_SOURCE_DIR "/README.md"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    ADD_FAILURE() << "cannot read " << file.fileName().toStdString();
+    return {};
+  }
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+  qsizetype at = 0;
+  while (at < lines.size() && !lines[at].startsWith(QStringLiteral("`config.ini` keys"))) ++at;
+  while (at < lines.size() && !lines[at].startsWith(u'|')) ++at;
+  if (at >= lines.size()) {
+    ADD_FAILURE() << "README.md has no table after \"`config.ini` keys\"";
+    return {};
+  }
+  const QStringList headings = Cells(lines[at]);
+  const qsizetype section = headings.indexOf(QStringLiteral("Section")), key = headings.indexOf(QStringLiteral("Key")),
+                  byDefault = headings.indexOf(QStringLiteral("Default")),
+                  values = headings.indexOf(QStringLiteral("Values"));
+  if (section < 0 || key < 0 || byDefault < 0 || values < 0) {
+    ADD_FAILURE() << "README.md line " << at + 1 << ": the table needs the columns Section, Key, Default and Values";
+    return {};
+  }
+  std::vector<TReadmeSetting> settings;
+  for (at += 2; at < lines.size() && lines[at].startsWith(u'|'); ++at) {
+    const QStringList cells = Cells(lines[at]);
+    if (cells.size() != headings.size()) {
+      ADD_FAILURE() << "README.md line " << at + 1 << ": " << cells.size() << " cells, not " << headings.size();
+      continue;
+    }
+    for (const QString& oneKey : cells[key].split(u',', Qt::SkipEmptyParts))
+      settings.push_back({cells[section], oneKey.trimmed(), Unquoted(cells[byDefault]), cells[values], int(at + 1)});
+  }
+  return settings;
+}
+
+// How the README's Values column spells what a declaration accepts.
+QString ValuesText(const TSettingDeclaration& setting) {
+  switch (setting.Values) {
+    case TSettingValues::AnyText:
+      return QStringLiteral("any text");
+    case TSettingValues::NonEmptyText:
+      return QStringLiteral("not empty");
+    case TSettingValues::IntegerRange:
+      return QStringLiteral("%1..%2").arg(setting.Minimum).arg(setting.Maximum);
+  }
+  return QString();
+}
 
 }  // namespace
 
@@ -66,4 +144,74 @@ TEST_F(AppSettingsTest, ConfigValuesAndTheStartOptionAreReadAndSaved) {
   EXPECT_EQ(TAppSettings::Current().DefaultFieldType, "varchar(255)");
   EXPECT_TRUE(TAppSettings::Current().ShowLaunch);
   EXPECT_EQ(TIniFile(TAppSettings::ConfigFileName()).ReadString("Encoding", "AnsiCodePage"), "windows-1251");
+}
+
+TEST_F(AppSettingsTest, EachSettingIsReadFromItsOwnKeyAndAValueItDoesNotAcceptGivesTheDefault) {
+  const struct {
+    QByteArray Config;
+    QString TAppSettings::*Field;
+    QString Expected;
+  } texts[] = {
+      {"[ODBC]\nMsSqlDriver=ODBC Driver 18 for SQL Server\n", &TAppSettings::MsSqlDriver, "ODBC Driver 18 for SQL Server"},
+      {"[ODBC]\nMsSqlDriver=\n", &TAppSettings::MsSqlDriver, "FreeTDS"},
+      {"[DBImport]\nMsSqlDriver=Other\n", &TAppSettings::MsSqlDriver, "FreeTDS"},
+      {"[ODBC]\nPostgresDriver=\n", &TAppSettings::PostgresDriver, "PostgreSQL Unicode"},
+      {"[ODBC]\nSqliteDriver=SQLite\n", &TAppSettings::SqliteDriver, "SQLite"},
+      {"[ODBC]\nSqliteDriverOptions=BigInt=1;\n", &TAppSettings::SqliteDriverOptions, "BigInt=1;"},
+      {"[ODBC]\nSqliteDriverOptions=BigInt=1;\n", &TAppSettings::PostgresDriverOptions, ""},
+      {"[ODBC]\nPostgresDriverOptions=UseServerSidePrepare=1;\n", &TAppSettings::PostgresDriverOptions,
+       "UseServerSidePrepare=1;"},
+      {"[ODBC]\nMsSqlDriverOptions=TrustServerCertificate=yes;\n", &TAppSettings::MsSqlDriverOptions,
+       "TrustServerCertificate=yes;"},
+  };
+  for (const auto& c : texts) {
+    WriteConfig(c.Config);
+    TAppSettings::Load();
+    EXPECT_EQ(TAppSettings::Current().*c.Field, c.Expected) << c.Config.toStdString();
+  }
+
+  const struct {
+    QByteArray Config;
+    int Expected;
+  } timeouts[] = {
+      {"[ODBC]\nLoginTimeout=30\n", 30}, {"[ODBC]\nLoginTimeout=600\n", 600}, {"[ODBC]\nLoginTimeout=1\n", 1},
+      {"[ODBC]\nLoginTimeout=601\n", 15}, {"[ODBC]\nLoginTimeout=0\n", 15},  {"[ODBC]\nLoginTimeout=soon\n", 15},
+      {"[DBRead]\nLoginTimeout=30\n", 15},
+  };
+  for (const auto& c : timeouts) {
+    WriteConfig(c.Config);
+    TAppSettings::Load();
+    EXPECT_EQ(TAppSettings::Current().LoginTimeout, c.Expected) << c.Config.toStdString();
+  }
+}
+
+TEST(ConfigIniSettings, TheReadmeTableListsEveryDeclaredSettingWithItsSectionDefaultAndValues) {
+  const std::vector<TReadmeSetting> readme = ReadmeSettings();
+  ASSERT_FALSE(readme.empty());
+  QHash<QString, const TReadmeSetting*> byName;
+  for (const TReadmeSetting& row : readme) {
+    const QString name = Name(row.Section, row.Key);
+    EXPECT_FALSE(byName.contains(name)) << "README.md line " << row.Line << ": " << name.toStdString() << " twice";
+    byName.insert(name, &row);
+  }
+
+  QHash<QString, const TSettingDeclaration*> declared;
+  for (const TSettingDeclaration& setting : ConfigIniSettings) {
+    const QString name = Name(setting.Section.toString(), setting.Key.toString());
+    declared.insert(name, &setting);
+    const TReadmeSetting* row = byName.value(name);
+    if (!row) {
+      ADD_FAILURE() << name.toStdString() << " is declared but not in the README's table";
+      continue;
+    }
+    EXPECT_EQ(row->Default, setting.Default.toString())
+        << name.toStdString() << ": the default in README.md line " << row->Line << " differs from the declaration";
+    EXPECT_EQ(row->Values, ValuesText(setting))
+        << name.toStdString() << ": the values in README.md line " << row->Line << " differ from the declaration";
+  }
+  for (const TReadmeSetting& row : readme) {
+    const QString name = Name(row.Section, row.Key);
+    EXPECT_TRUE(declared.contains(name)) << "README.md line " << row.Line << ": " << name.toStdString()
+                                         << " is no declared setting";
+  }
 }
