@@ -62,7 +62,7 @@ void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
 void TCreateTableDlg::SetTableName(const QString& name) { FView->SetTableName(name); }
 
 void TCreateTableDlg::SetFieldTypes(const TNameValueList& columns) {
-  Q_ASSERT(FTableCreator);
+  AssertReady();
   FFieldTypes = columns;
   FProposedTypes.Clear();
   QList<TCreateTableColumn> rows;
@@ -93,6 +93,7 @@ void TCreateTableDlg::SetReadOnly(bool readOnly) {
 }
 
 bool TCreateTableDlg::ShowModal() {
+  AssertReady();
   FResult = false;
   FView->ShowModal();
   return FResult;
@@ -101,6 +102,7 @@ bool TCreateTableDlg::ShowModal() {
 QString TCreateTableDlg::TableName() const { return FView->TableName().trimmed(); }
 
 void TCreateTableDlg::FieldTypeModeChanged() {
+  AssertReady();
   const QString mode = FView->FieldTypeMode();
   QList<TCreateTableColumn> rows = FView->ColumnRows();
   for (TCreateTableColumn& row : rows)
@@ -109,6 +111,7 @@ void TCreateTableDlg::FieldTypeModeChanged() {
 }
 
 void TCreateTableDlg::NotNullChanged(int row) {
+  AssertReady();
   const QList<TCreateTableColumn> rows = FView->ColumnRows();
   if (row < 0 || row >= rows.size() || rows.at(row).NotNull) return;
   TCreateTableColumn column = rows.at(row);
@@ -118,6 +121,7 @@ void TCreateTableDlg::NotNullChanged(int row) {
 }
 
 void TCreateTableDlg::InsertColumn() {
+  AssertReady();
   QList<TCreateTableColumn> rows = FView->ColumnRows();
   const int at = InsertPosition(FView->SelectedColumnRow(), rows.size());
   rows.insert(at, TCreateTableColumn());
@@ -126,6 +130,7 @@ void TCreateTableDlg::InsertColumn() {
 }
 
 void TCreateTableDlg::DeleteColumn() {
+  AssertReady();
   QList<TCreateTableColumn> rows = FView->ColumnRows();
   const int selected = FView->SelectedColumnRow();
   if (selected < 0 || selected >= rows.size()) {
@@ -137,6 +142,7 @@ void TCreateTableDlg::DeleteColumn() {
 }
 
 void TCreateTableDlg::InsertIndex() {
+  AssertReady();
   QList<TCreateTableIndex> rows = FView->IndexRows();
   const int at = InsertPosition(FView->SelectedIndexRow(), rows.size());
   rows.insert(at, TCreateTableIndex{QString(), QString(), Texts::NonUnique});
@@ -145,6 +151,7 @@ void TCreateTableDlg::InsertIndex() {
 }
 
 void TCreateTableDlg::DeleteIndex() {
+  AssertReady();
   QList<TCreateTableIndex> rows = FView->IndexRows();
   const int selected = FView->SelectedIndexRow();
   if (selected < 0 || selected >= rows.size()) {
@@ -170,6 +177,7 @@ bool TCreateTableDlg::FailAtIndex(int row, TIndexGridColumn column, const QStrin
 }
 
 bool TCreateTableDlg::Validate() {
+  AssertReady();
   const QString table = FView->TableName().trimmed();
   const QString problem = table.isEmpty() ? Texts::InputTableName : FTableCreator->ValidateTableName(table);
   if (!problem.isEmpty()) {
@@ -256,6 +264,7 @@ void TCreateTableDlg::PrepareTableInfo() {
 }
 
 void TCreateTableDlg::Ok() {
+  AssertReady();
   if (FReadOnly) {
     Close(false);
     return;
@@ -275,6 +284,7 @@ void TCreateTableDlg::Ok() {
 void TCreateTableDlg::Cancel() { Close(false); }
 
 void TCreateTableDlg::ViewSql() {
+  AssertReady();
   PrepareTableInfo();
   try {
     FTableCreator->BuildSql();

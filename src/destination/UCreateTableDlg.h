@@ -221,6 +221,8 @@ class TCreateTableDlg {
 
  private:
   void PrepareForTableCreator();
+  // The view and the creator are set before any other call.
+  void AssertReady() const { Q_ASSERT(FView && FTableCreator); }
   // Shows the message after making the offending cell current on its page.
   bool FailAtColumn(int row, TColumnGridColumn column, const QString& message);
   bool FailAtIndex(int row, TIndexGridColumn column, const QString& message);

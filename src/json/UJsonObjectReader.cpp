@@ -305,6 +305,7 @@ TWholeJsonObjectReader::TWholeJsonObjectReader(const QString& fileName, std::uni
 TValueSequenceJsonObjectReader::TValueSequenceJsonObjectReader(const QString& fileName, QString text,
                                                                QList<TSpan> spans, std::unique_ptr<TdwsJSONValue> first)
     : TJsonObjectReader(fileName), FText(std::move(text)), FSpans(std::move(spans)) {
+  Q_ASSERT(!FSpans.isEmpty() && first);
   CountRecords();
   Next();
   FRootValue = std::move(first);

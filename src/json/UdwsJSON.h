@@ -142,8 +142,10 @@ class TdwsJSONPair {
 
 class TdwsJSONObject : public TdwsJSONValue {
  public:
-  // index must be in range (0 to ElementCount() - 1).
-  const TdwsJSONPair& Pair(int index) const { return FMembers[index]; }
+  const TdwsJSONPair& Pair(int index) const {
+    Q_ASSERT(index >= 0 && index < ElementCount());
+    return FMembers[index];
+  }
 
  private:
   friend class TdwsJSONParser;

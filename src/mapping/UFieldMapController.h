@@ -68,6 +68,8 @@ class TFieldMapController {
   virtual bool Validate() = 0;
 
  protected:
+  void AssertReady() const { Q_ASSERT(FSourceOptions && FDestOptions && FView); }
+
   TSourceOptions* FSourceOptions = nullptr;  // not owned
   TDestOptions* FDestOptions = nullptr;      // not owned
   TFieldMapView* FView = nullptr;            // not owned

@@ -41,6 +41,7 @@ QString TTableFieldMapController::FindField(const QStringList& fields, const QSt
 }
 
 void TTableFieldMapController::AutoMatch() {
+  AssertReady();
   const QStringList fields = TableDestOptions()->GetAllFieldNames();
   const int rowCount = FView->RowCount();
   if (fields.isEmpty() || rowCount == 0 || FSourceOptions->OriginColumnCount() < rowCount) return;
@@ -75,11 +76,13 @@ void TTableFieldMapController::TableFieldChosen(int i) {
 }
 
 void TTableFieldMapController::RefreshForSource() {
+  AssertReady();
   FillSourceRows();
   AutoMatch();
 }
 
 void TTableFieldMapController::RefreshForTable() {
+  AssertReady();
   TableDestOptions()->Prepare();
   FillSourceRows();
   FillTableFields();
@@ -87,6 +90,7 @@ void TTableFieldMapController::RefreshForTable() {
 }
 
 void TTableFieldMapController::LoadMap() {
+  AssertReady();
   if (!FSourceOptions->MapColumns) return;
   TTableDestOptions* dest = TableDestOptions();
   if (dest->TableStruct()->TableName != dest->GetTable().trimmed()) dest->Prepare();
@@ -122,6 +126,7 @@ void TTableFieldMapController::LoadMap() {
 }
 
 void TTableFieldMapController::SaveMap() {
+  AssertReady();
   FSourceOptions->MapColumns = true;
   FSourceOptions->ClearSelection();
   TTableDestOptions* dest = TableDestOptions();
@@ -135,6 +140,7 @@ void TTableFieldMapController::SaveMap() {
 }
 
 bool TTableFieldMapController::Validate() {
+  AssertReady();
   QList<int> included;
   for (int i = 0; i < FView->RowCount(); ++i)
     if (FView->Row(i).Include) included.append(i);

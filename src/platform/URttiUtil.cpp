@@ -1,7 +1,6 @@
 #include "platform/URttiUtil.h"
 
 #include <QHash>
-#include <cassert>
 #include <cstdlib>
 #include <cxxabi.h>
 #include <typeindex>
@@ -36,7 +35,7 @@ void TRttiUtil::RegisterCreator(const QString& qualifiedName, const std::type_in
   const QString key = qualifiedName.toLower();
   const auto found = Registry().constFind(key);
   if (found != Registry().constEnd()) {
-    assert(found->Type == std::type_index(type) && "two classes registered under one name");
+    Q_ASSERT_X(found->Type == std::type_index(type), "TRttiUtil::RegisterCreator", "two classes registered under one name");
     return;
   }
   Registry().insert(key, TRegisteredClass{std::type_index(type), std::move(creator)});

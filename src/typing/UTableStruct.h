@@ -61,8 +61,11 @@ class TTableStruct {
 
   // "MsSql" for a destination structure; empty for the source structure.
   const QString& DBType() const { return FDBType; }
-  // The date parser of DBType, owned by the structure; never null.
-  TDateFormatParser* DateParser() const { return FDateParser.get(); }
+  // The date parser of DBType, owned by the structure.
+  TDateFormatParser* DateParser() const {
+    Q_ASSERT(FDateParser);
+    return FDateParser.get();
+  }
 
   // Empties every list and Schema, TableName and UpdateKey, and sets LoadType to "Replace". The
   // database kind and its date parser stay: they belong to what the structure is bound to.

@@ -280,21 +280,43 @@ TEST_F(JsonSourceOptionsTest, TheConversionReadsTheSourceDirectlyOnlyWhenEveryCo
 }
 
 TEST_F(JsonSourceOptionsTest, GarbageDataItemsAndSubLevelsGiveAnErrorOrRowsNeverACrash) {
-  const char* lines[] = {
-      "DataItem={}|data|orders^x\n", "DataItem={}|nope|deeper^0\n", "DataItem=^^^|||\n", "DataItem=[]^99\n",
-      "Sublevel=-5\n",  "Sublevel=0\n", "Sublevel=2147483647\n", "Columns=-2147483648|2147483647\n",
+  // Without a data item the orders document is one record with one column, "data", whose value
+  // is the rest of the document as compact JSON.
+  const QString document = QString::fromUtf8(OrdersJson.mid(8, OrdersJson.size() - 9)).remove(QStringLiteral("\n "));
+  const struct {
+    const char* Line;
+    const char* Message;  // "no error" when the session reads
+    QStringList Rows;
+  } cases[] = {
+      {"DataItem={}|data|orders^x\n", "'x' is not a valid integer value", {}},
+      // A path that leads nowhere gives one record without values.
+      {"DataItem={}|nope|deeper^0\n", "no error", {""}},
+      {"DataItem=^^^|||\n", "no error", {""}},
+      // An element of a root that is no array: the document's record.
+      {"DataItem=[]^99\n", "no error", {document}},
+      {"Sublevel=-5\n", "no error", {document}},
+      {"Sublevel=0\n", "no error", {document}},
+      // Every level opened: the first order's members.
+      {"Sublevel=2147483647\n", "no error", {"1|Oslo|9.5"}},
+      {"Columns=-2147483648|2147483647\n", "no error", {"|"}},
   };
-  for (const char* line : lines) {
-    SCOPED_TRACE(line);
-    TJsonSourceOptions options;
-    Write("g.jif", "[Load]\nSourceFile=" + Write("orders.json", OrdersJson).toUtf8() + "\n" + line);
-    try {
-      options.LoadFromFile(Folder + "/g.jif", "Load");
-      options.PrepareConvert();
-      Rows(options.DataReader());
-    } catch (const Exception&) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    Write("g.jif", "[Load]\nSourceFile=" + Write("orders.json", OrdersJson).toUtf8() + "\n" + c.Line);
+    // What the session reads, then what the session it saves reads again: the same.
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "as written" : "saved and read again");
+      TJsonSourceOptions options;
+      QStringList rows;
+      EXPECT_EQ(MessageOf([&] {
+                  options.LoadFromFile(Folder + "/g.jif", "Load");
+                  options.PrepareConvert();
+                  rows = Rows(options.DataReader());
+                }),
+                c.Message);
+      EXPECT_EQ(rows, c.Rows);
+      options.SaveToFile(Folder + "/g.jif", "Load");
     }
-    options.SaveToFile(Folder + "/g.jif", "Load");
   }
 }
 
