@@ -74,7 +74,6 @@ class TDBHelper : public TObject {
   QString GetQualifiedName(const QString& schema, const QString& table) const;
   // QuoteName of every name, joined by "," without blanks.
   QString JoinQuotedNames(const QStringList& names) const;
-
 };
 
 // The dialect of the SQL standard that SQLite and PostgreSQL share: names in double quotes,

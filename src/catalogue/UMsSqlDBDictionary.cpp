@@ -37,7 +37,8 @@ QString TMsSqlDBDictionary::IdentitySql(const QString& schema, const QString& ta
 
 QStringList TMsSqlDBDictionary::GetSchemas() {
   QStringList schemas;
-  ForEachRow(SchemasSql(), [&](const TUniDataSet& row) { schemas.append(FieldText(row, QStringLiteral("SCHEMA_NAME"))); });
+  ForEachRow(SchemasSql(),
+             [&](const TUniDataSet& row) { schemas.append(FieldText(row, QStringLiteral("SCHEMA_NAME"))); });
   return schemas;
 }
 
@@ -64,7 +65,8 @@ void TMsSqlDBDictionary::ReadColumns(const QString& schema, const QString& table
     const QString name = FieldText(row, QStringLiteral("COLUMN_NAME"));
     info.FieldNames.append(name);
     info.FieldTypes.AddPair(name, ColumnTypeText(row, true));
-    info.NotNulls.AddPair(name, TTableInfo::TruthText(FieldText(row, QStringLiteral("IS_NULLABLE")) == QStringLiteral("NO")));
+    const bool notNull = FieldText(row, QStringLiteral("IS_NULLABLE")) == QStringLiteral("NO");
+    info.NotNulls.AddPair(name, TTableInfo::TruthText(notNull));
     info.DefaultValues.AddPair(name, FieldText(row, QStringLiteral("COLUMN_DEFAULT")));
   });
 }
@@ -90,6 +92,6 @@ void TMsSqlDBDictionary::ReadIdentityColumns(const QString& schema, const QStrin
 
 QString TMsSqlDBDictionary::ColumnTypeText(const TUniDataSet& row, bool decimalByContains) {
   return TypeText(FieldText(row, QStringLiteral("DATA_TYPE")), FieldText(row, QStringLiteral("NUMERIC_PRECISION")),
-                  FieldText(row, QStringLiteral("NUMERIC_SCALE")), FieldText(row, QStringLiteral("CHARACTER_MAXIMUM_LENGTH")),
-                  true, false, decimalByContains);
+                  FieldText(row, QStringLiteral("NUMERIC_SCALE")),
+                  FieldText(row, QStringLiteral("CHARACTER_MAXIMUM_LENGTH")), true, false, decimalByContains);
 }

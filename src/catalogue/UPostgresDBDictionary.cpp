@@ -70,7 +70,8 @@ std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const QString& s
     info->FieldNames.append(name);
     info->FieldTypes.AddPair(name, ShortTypeText(FieldText(row, QStringLiteral("data_type"))));
     info->NotNulls.AddPair(name, TTableInfo::TruthText(row.FieldByName(QStringLiteral("not_null")).AsBoolean()));
-    if (row.FieldByName(QStringLiteral("is_identity")).AsBoolean() || defaultValue.startsWith(QStringLiteral("nextval(")))
+    if (row.FieldByName(QStringLiteral("is_identity")).AsBoolean() ||
+        defaultValue.startsWith(QStringLiteral("nextval(")))
       info->AutoIncs.AddPair(name, TTableInfo::TruthText(true));
     info->DefaultValues.AddPair(name, defaultValue);
   });

@@ -54,6 +54,7 @@ int TUniDBDictionary::GetServerVersion() {
 
 QStringList TUniDBDictionary::GetDatabases() {
   QStringList names;
-  ForEachRow(DatabasesSql(), [&](const TUniDataSet& row) { names.append(FieldText(row, QStringLiteral("DATABASENAME"))); });
+  ForEachRow(DatabasesSql(),
+             [&](const TUniDataSet& row) { names.append(FieldText(row, QStringLiteral("DATABASENAME"))); });
   return names;
 }
