@@ -7,16 +7,10 @@
 #include "platform/UKindClasses.h"
 #include "platform/ULogger.h"
 
-namespace {
-
-QString Text(const TUniDataSet& data, const QString& field) { return data.FieldByName(field).AsString(); }
-
-void AppendIndexColumn(TTableInfo& info, const QString& index, const QString& column) {
-  const QString columns = info.IndexColumns.Value(index);
-  info.IndexColumns.SetValue(index, columns.isEmpty() ? column : columns + u',' + column);
+void TTableInfo::AppendIndexColumn(const QString& index, const QString& column) {
+  const QString columns = IndexColumns.Value(index);
+  IndexColumns.SetValue(index, columns.isEmpty() ? column : columns + u',' + column);
 }
-
-}  // namespace
 
 TDBDictionary::TDBDictionary() = default;
 
@@ -48,6 +42,12 @@ QString TDBDictionary::TypeText(const QString& dataType, const QString& precisio
   if (type == QStringLiteral("char") || type == QStringLiteral("nchar")) return type + u'(' + length + u')';
   return type;
 }
+
+QString TDBDictionary::FieldText(const TUniDataSet& row, const QString& field) {
+  return row.FieldByName(field).AsString();
+}
+
+QString TDBDictionary::Literal(const QString& text) const { return u'\'' + FHelper->QuoteString(text) + u'\''; }
 
 QString TDBDictionary::GetQualifiedName(const QString& schema, const QString& table) const {
   return FHelper->GetQualifiedName(schema, table);
@@ -94,10 +94,11 @@ TNameValueList TDBDictionary::GetDBFieldTypes(const QString& schema, const QStri
   columns.Open();
   TNameValueList types;
   for (; !columns.Eof(); columns.Next()) {
-    types.AddPair(Text(columns, QStringLiteral("COLUMN_NAME")),
-                  TypeText(Text(columns, QStringLiteral("DATA_TYPE")), Text(columns, QStringLiteral("DATA_PRECISION")),
-                           Text(columns, QStringLiteral("DATA_SCALE")), Text(columns, QStringLiteral("DATA_LENGTH")),
-                           false, true, false));
+    types.AddPair(FieldText(columns, QStringLiteral("COLUMN_NAME")),
+                  TypeText(FieldText(columns, QStringLiteral("DATA_TYPE")),
+                           FieldText(columns, QStringLiteral("DATA_PRECISION")),
+                           FieldText(columns, QStringLiteral("DATA_SCALE")),
+                           FieldText(columns, QStringLiteral("DATA_LENGTH")), false, true, false));
   }
   return types;
 }
@@ -111,16 +112,17 @@ std::unique_ptr<TTableInfo> TDBDictionary::GetTableInfo(const QString& schema, c
   columns.Restrictions().SetValue(QStringLiteral("TABLE_NAME"), NormalizeName(table));
   columns.Open();
   for (; !columns.Eof(); columns.Next()) {
-    const QString name = Text(columns, QStringLiteral("COLUMN_NAME"));
+    const QString name = FieldText(columns, QStringLiteral("COLUMN_NAME"));
     info->FieldNames.append(name);
     info->FieldTypes.AddPair(
-        name, TypeText(Text(columns, QStringLiteral("DATA_TYPE")), Text(columns, QStringLiteral("DATA_PRECISION")),
-                       Text(columns, QStringLiteral("DATA_SCALE")), Text(columns, QStringLiteral("DATA_LENGTH")), true,
-                       true, false));
-    info->NotNulls.AddPair(name, Text(columns, QStringLiteral("NULLABLE")) == QStringLiteral("0") ? QStringLiteral("-1")
-                                                                                                  : QStringLiteral("0"));
+        name, TypeText(FieldText(columns, QStringLiteral("DATA_TYPE")),
+                       FieldText(columns, QStringLiteral("DATA_PRECISION")),
+                       FieldText(columns, QStringLiteral("DATA_SCALE")),
+                       FieldText(columns, QStringLiteral("DATA_LENGTH")), true, true, false));
+    info->NotNulls.AddPair(
+        name, TTableInfo::TruthText(FieldText(columns, QStringLiteral("NULLABLE")) == QStringLiteral("0")));
     info->IndexTypes.AddPair(name, QStringLiteral("No"));
-    info->DefaultValues.AddPair(name, Text(columns, QStringLiteral("DEFAULT_VALUE")));
+    info->DefaultValues.AddPair(name, FieldText(columns, QStringLiteral("DEFAULT_VALUE")));
   }
   ReadIndexes(schema, table, *info);
   ReadExtra(schema, table, *info);
@@ -133,18 +135,17 @@ void TDBDictionary::ReadIndexes(const QString& schema, const QString& table, TTa
   indexes.Restrictions().SetValue(QStringLiteral("TABLE_SCHEMA"), NormalizeName(schema));
   indexes.Restrictions().SetValue(QStringLiteral("TABLE_NAME"), NormalizeName(table));
   indexes.Open();
-  for (; !indexes.Eof(); indexes.Next()) {
-    const bool unique = indexes.FieldByName(QStringLiteral("UNIQUE")).AsBoolean();
-    info.IndexTypes.SetValue(Text(indexes, QStringLiteral("INDEX_NAME")),
-                             unique ? QStringLiteral("UNIQUE") : QStringLiteral("NON_UNIQUE"));
-  }
+  for (; !indexes.Eof(); indexes.Next())
+    info.SetIndexType(FieldText(indexes, QStringLiteral("INDEX_NAME")),
+                      indexes.FieldByName(QStringLiteral("UNIQUE")).AsBoolean());
   TUniMetaData columns(FConnection);
   columns.SetMetaDataKind(QStringLiteral("IndexColumns"));
   columns.Restrictions().SetValue(QStringLiteral("TABLE_SCHEMA"), schema);
   columns.Restrictions().SetValue(QStringLiteral("TABLE_NAME"), table);
   columns.Open();
   for (; !columns.Eof(); columns.Next())
-    AppendIndexColumn(info, Text(columns, QStringLiteral("INDEX_NAME")), Text(columns, QStringLiteral("COLUMN_NAME")));
+    info.AppendIndexColumn(FieldText(columns, QStringLiteral("INDEX_NAME")),
+                           FieldText(columns, QStringLiteral("COLUMN_NAME")));
 }
 
 void TDBDictionary::ReadExtra(const QString&, const QString&, TTableInfo&) {}

@@ -19,6 +19,7 @@
 class TConnection;
 class TDBDictionary;
 class TDBHelper;
+class TUniDataSet;
 
 // One table as the catalogue describes it. Truth values in the lists are "-1" and "0".
 class TTableInfo {
@@ -37,6 +38,15 @@ class TTableInfo {
   TNameValueList IndexColumns;   // index = its columns joined by "," in key order
   TNameValueList IndexTypes;     // index = "UNIQUE" or "NON_UNIQUE"; the generic reader also
                                  // lists every column with "No"
+
+  // "-1" or "0".
+  static QString TruthText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+  // The column after the index's other columns in IndexColumns.
+  void AppendIndexColumn(const QString& index, const QString& column);
+  // The index's IndexTypes entry: "UNIQUE" or "NON_UNIQUE".
+  void SetIndexType(const QString& index, bool unique) {
+    IndexTypes.SetValue(index, unique ? QStringLiteral("UNIQUE") : QStringLiteral("NON_UNIQUE"));
+  }
 };
 
 // Whatever holds the dictionary of one database kind (the database object factory of the kind,
@@ -108,6 +118,13 @@ class TDBDictionary : public TObject {
   // decimalByContains a type containing "decimal" or "numeric" counts as one.
   static QString TypeText(const QString& dataType, const QString& precision, const QString& scale,
                           const QString& length, bool maxToMax, bool generic, bool decimalByContains);
+
+ protected:
+  // The field's value in the current row, as text.
+  static QString FieldText(const TUniDataSet& row, const QString& field);
+  // The text between single quotes, its quotes escaped by the helper: a schema or table name put
+  // into a catalogue statement can never change what the statement does.
+  QString Literal(const QString& text) const;
 
  private:
   TConnection* FConnection = nullptr;  // not owned

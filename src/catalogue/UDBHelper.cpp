@@ -53,13 +53,15 @@ QString TDBHelper::JoinQuotedNames(const QStringList& names) const {
   return quoted.join(u',');
 }
 
-QString TDBHelper::DoubleQuoteName(const QString& name) {
+// ---- TStandardDBHelper
+
+QString TStandardDBHelper::QuoteName(const QString& name) const {
   QString quoted = name;
   return u'"' + quoted.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
-QString TDBHelper::BuildOnConflictUpsertSql(const QString& schema, const QString& table, const QStringList& values,
-                                            const QStringList& fieldNames, const QString& keyField) const {
+QString TStandardDBHelper::BuildUpsertSql(const QString& schema, const QString& table, const QStringList& values,
+                                          const QStringList& fieldNames, const QString& keyField) const {
   QStringList assignments;
   for (const QString& field : fieldNames)
     if (field != keyField) assignments.append(QuoteName(field) + QStringLiteral("=excluded.") + QuoteName(field));
@@ -68,4 +70,8 @@ QString TDBHelper::BuildOnConflictUpsertSql(const QString& schema, const QString
   return QStringLiteral("insert into ") + GetQualifiedName(schema, table) + QStringLiteral(" (") +
          JoinQuotedNames(fieldNames) + QStringLiteral(") values (") + values.join(u',') +
          QStringLiteral(") on conflict (") + QuoteName(keyField) + QStringLiteral(") ") + action;
+}
+
+QString TStandardDBHelper::LimitRows(const QString& sql, int count) const {
+  return sql + QStringLiteral(" limit ") + QString::number(count);
 }

@@ -74,13 +74,23 @@ class TDBHelper : public TObject {
   QString GetQualifiedName(const QString& schema, const QString& table) const;
   // QuoteName of every name, joined by "," without blanks.
   QString JoinQuotedNames(const QStringList& names) const;
+};
 
- protected:
-  // The standard form of quoting: the name between double quotes, inner double quotes doubled.
-  static QString DoubleQuoteName(const QString& name);
+// The dialect of the SQL standard that SQLite and PostgreSQL share: names in double quotes,
+// "limit n", the upsert as "insert ... on conflict (key) do update", "select 1" as the liveness
+// test, TEXT for large texts, dates as parameters. A kind adds only where it departs from it.
+class TStandardDBHelper : public TDBHelper {
+ public:
+  // '"' + name + '"' with inner double quotes doubled, whatever the name holds.
+  QString QuoteName(const QString& name) const override;
   // "insert into T (cols) values (vals) on conflict (K) do update set col=excluded.col,..."
   // (every field but the key; "do nothing" when the key is the only field). The key column
   // must be the primary key or carry a unique index; the server refuses the statement otherwise.
-  QString BuildOnConflictUpsertSql(const QString& schema, const QString& table, const QStringList& values,
-                                   const QStringList& fieldNames, const QString& keyField) const;
+  QString BuildUpsertSql(const QString& schema, const QString& table, const QStringList& values,
+                         const QStringList& fieldNames, const QString& keyField) const override;
+  bool UsesStringToDateFunction() const override { return false; }
+  QString GetTestSql() const override { return QStringLiteral("select 1"); }
+  // The statement + " limit " + count.
+  QString LimitRows(const QString& sql, int count) const override;
+  QString GetClobTypesText() const override { return QStringLiteral("TEXT"); }
 };

@@ -30,4 +30,8 @@ class TMsSqlDBDictionary : public TUniDBDictionary {
   QString ColumnsSql(const QString& schema, const QString& table) const;
   QString IndexesSql(const QString& schema, const QString& table) const;
   QString IdentitySql(const QString& schema, const QString& table) const;
+
+ private:
+  // The type text of an INFORMATION_SCHEMA.COLUMNS row (TypeText, a length of -1 written MAX).
+  static QString ColumnTypeText(const TUniDataSet& row, bool decimalByContains);
 };

@@ -15,7 +15,6 @@ class TMsSqlTableCreator : public TTableCreator {
  public:
   TMsSqlTableCreator() { Initialize(); }
 
-  int GetMaxTableNameLength() const override { return 255; }
   int GetMaxFieldNameLength() const override { return 128; }
   bool SupportsAutoInc() const override { return true; }
 

@@ -2,16 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "access/UUniQuery.h"
-#include "catalogue/UDBHelper.h"
-
-namespace {
-
-QString Text(const TUniDataSet& data, const QString& field) { return data.FieldByName(field).AsString(); }
-
-}  // namespace
-
-QString TPostgresDBDictionary::Literal(const QString& text) const { return u'\'' + Helper()->QuoteString(text) + u'\''; }
+#include "access/UUniDataSet.h"
 
 QString TPostgresDBDictionary::ShortTypeText(const QString& formattedType) {
   static const QRegularExpression zone(QStringLiteral("^(timestamp|time)(\\(\\d+\\))? with(out)? time zone(\\[\\])?$"));
@@ -62,30 +53,28 @@ TNameValueList TPostgresDBDictionary::GetDBFieldTypes(const QString& schema, con
 
 std::unique_ptr<TTableInfo> TPostgresDBDictionary::GetTableInfo(const QString& schema, const QString& table) {
   auto info = std::make_unique<TTableInfo>(schema, table);
-  TUniQuery query(Connection());
-  query.SetSQL(QStringLiteral(
-                   "select a.attname as column_name, pg_catalog.format_type(a.atttypid, a.atttypmod) as data_type, "
-                   "a.attnotnull as not_null, pg_catalog.pg_get_expr(d.adbin, d.adrelid) as column_default, "
-                   "a.attidentity <> '' as is_identity "
-                   "from pg_catalog.pg_attribute a "
-                   "join pg_catalog.pg_class c on c.oid = a.attrelid "
-                   "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
-                   "left join pg_catalog.pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
-                   "where n.nspname = ") +
-               Literal(schema) + QStringLiteral(" and c.relname = ") + Literal(table) +
-               QStringLiteral(" and a.attnum > 0 and not a.attisdropped order by a.attnum"));
-  query.Open();
-  for (; !query.Eof(); query.Next()) {
-    const QString name = Text(query, QStringLiteral("column_name"));
-    const QString defaultValue = Text(query, QStringLiteral("column_default"));
+  const QString sql = QStringLiteral(
+      "select a.attname as column_name, pg_catalog.format_type(a.atttypid, a.atttypmod) as data_type, "
+      "a.attnotnull as not_null, pg_catalog.pg_get_expr(d.adbin, d.adrelid) as column_default, "
+      "a.attidentity <> '' as is_identity "
+      "from pg_catalog.pg_attribute a "
+      "join pg_catalog.pg_class c on c.oid = a.attrelid "
+      "join pg_catalog.pg_namespace n on n.oid = c.relnamespace "
+      "left join pg_catalog.pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+      "where n.nspname = ") +
+      Literal(schema) + QStringLiteral(" and c.relname = ") + Literal(table) +
+      QStringLiteral(" and a.attnum > 0 and not a.attisdropped order by a.attnum");
+  ForEachRow(sql, [&](const TUniDataSet& row) {
+    const QString name = FieldText(row, QStringLiteral("column_name"));
+    const QString defaultValue = FieldText(row, QStringLiteral("column_default"));
     info->FieldNames.append(name);
-    info->FieldTypes.AddPair(name, ShortTypeText(Text(query, QStringLiteral("data_type"))));
-    info->NotNulls.AddPair(name, query.FieldByName(QStringLiteral("not_null")).AsBoolean() ? QStringLiteral("-1")
-                                                                                          : QStringLiteral("0"));
-    if (query.FieldByName(QStringLiteral("is_identity")).AsBoolean() || defaultValue.startsWith(QStringLiteral("nextval(")))
-      info->AutoIncs.AddPair(name, QStringLiteral("-1"));
+    info->FieldTypes.AddPair(name, ShortTypeText(FieldText(row, QStringLiteral("data_type"))));
+    info->NotNulls.AddPair(name, TTableInfo::TruthText(row.FieldByName(QStringLiteral("not_null")).AsBoolean()));
+    if (row.FieldByName(QStringLiteral("is_identity")).AsBoolean() ||
+        defaultValue.startsWith(QStringLiteral("nextval(")))
+      info->AutoIncs.AddPair(name, TTableInfo::TruthText(true));
     info->DefaultValues.AddPair(name, defaultValue);
-  }
+  });
   ReadIndexRows(schema, table, *info, false);
   return info;
 }
@@ -96,29 +85,25 @@ void TPostgresDBDictionary::ReadIndexes(const QString& schema, const QString& ta
 
 void TPostgresDBDictionary::ReadIndexRows(const QString& schema, const QString& table, TTableInfo& info,
                                           bool withPrimaryKey) {
-  TUniQuery query(Connection());
-  query.SetSQL(QStringLiteral(
-                   "select i.relname as index_name, x.indisunique as is_unique, x.indisprimary as is_primary, "
-                   "a.attname as column_name "
-                   "from pg_catalog.pg_index x "
-                   "join pg_catalog.pg_class t on t.oid = x.indrelid "
-                   "join pg_catalog.pg_namespace n on n.oid = t.relnamespace "
-                   "join pg_catalog.pg_class i on i.oid = x.indexrelid "
-                   "cross join lateral unnest(x.indkey::int2[]) with ordinality as k(attnum, position) "
-                   "join pg_catalog.pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
-                   "where n.nspname = ") +
-               Literal(schema) + QStringLiteral(" and t.relname = ") + Literal(table) +
-               QStringLiteral(" and k.position <= x.indnkeyatts order by i.relname, k.position"));
-  query.Open();
-  for (; !query.Eof(); query.Next()) {
-    const QString column = Text(query, QStringLiteral("column_name"));
-    const bool primary = query.FieldByName(QStringLiteral("is_primary")).AsBoolean();
-    if (primary) info.PrimaryKeys.SetValue(column, QStringLiteral("-1"));
-    if (primary && !withPrimaryKey) continue;
-    const QString index = Text(query, QStringLiteral("index_name"));
-    const QString columns = info.IndexColumns.Value(index);
-    info.IndexColumns.SetValue(index, columns.isEmpty() ? column : columns + u',' + column);
-    info.IndexTypes.SetValue(index, query.FieldByName(QStringLiteral("is_unique")).AsBoolean() ? QStringLiteral("UNIQUE")
-                                                                                              : QStringLiteral("NON_UNIQUE"));
-  }
+  const QString sql = QStringLiteral(
+      "select i.relname as index_name, x.indisunique as is_unique, x.indisprimary as is_primary, "
+      "a.attname as column_name "
+      "from pg_catalog.pg_index x "
+      "join pg_catalog.pg_class t on t.oid = x.indrelid "
+      "join pg_catalog.pg_namespace n on n.oid = t.relnamespace "
+      "join pg_catalog.pg_class i on i.oid = x.indexrelid "
+      "cross join lateral unnest(x.indkey::int2[]) with ordinality as k(attnum, position) "
+      "join pg_catalog.pg_attribute a on a.attrelid = t.oid and a.attnum = k.attnum "
+      "where n.nspname = ") +
+      Literal(schema) + QStringLiteral(" and t.relname = ") + Literal(table) +
+      QStringLiteral(" and k.position <= x.indnkeyatts order by i.relname, k.position");
+  ForEachRow(sql, [&](const TUniDataSet& row) {
+    const QString column = FieldText(row, QStringLiteral("column_name"));
+    const bool primary = row.FieldByName(QStringLiteral("is_primary")).AsBoolean();
+    if (primary) info.PrimaryKeys.SetValue(column, TTableInfo::TruthText(true));
+    if (primary && !withPrimaryKey) return;
+    const QString index = FieldText(row, QStringLiteral("index_name"));
+    info.AppendIndexColumn(index, column);
+    info.SetIndexType(index, row.FieldByName(QStringLiteral("is_unique")).AsBoolean());
+  });
 }

@@ -36,5 +36,4 @@ class TPostgresDBDictionary : public TUniDBDictionary {
 
  private:
   void ReadIndexRows(const QString& schema, const QString& table, TTableInfo& info, bool withPrimaryKey);
-  QString Literal(const QString& text) const;
 };

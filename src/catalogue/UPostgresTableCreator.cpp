@@ -43,7 +43,7 @@ std::unique_ptr<TDBHelper> TPostgresTableCreator::CreateDBHelper() const {
 
 QString TPostgresTableCreator::GetDefaultClause() const {
   QString value = FFieldInfo.DefaultValue;
-  if (!value.contains(u'\\')) return QStringLiteral(" default '") + FDBHelper->QuoteString(value) + u'\'';
+  if (!value.contains(u'\\')) return TTableCreator::GetDefaultClause();
   value.replace(u'\\', QStringLiteral("\\\\"));
   return QStringLiteral(" default E'") + FDBHelper->QuoteString(value) + u'\'';
 }

@@ -7,6 +7,8 @@
 // declared without one). The identity column is the rowid alias: the single primary-key column
 // declared INTEGER of a table with rowids.
 
+#include <vector>
+
 #include "catalogue/UUniDBDictionary.h"
 
 class TSqliteDBDictionary : public TUniDBDictionary {
@@ -38,5 +40,6 @@ class TSqliteDBDictionary : public TUniDBDictionary {
   std::vector<TIndex> ReadIndexList(const QString& table);
   // The rowid alias column, or empty.
   QString RowidAlias(const QString& table, const std::vector<TIndex>& indexes);
-  QString Literal(const QString& text) const;
+  // The index's columns and type into IndexColumns and IndexTypes.
+  static void StoreIndex(const TIndex& index, TTableInfo& info);
 };

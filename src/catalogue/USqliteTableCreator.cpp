@@ -15,10 +15,6 @@ QString TSqliteTableCreator::MapFieldType(const QString& type) const {
   return type;
 }
 
-QString TSqliteTableCreator::GetDefaultClause() const {
-  return QStringLiteral(" default '") + FDBHelper->QuoteString(FFieldInfo.DefaultValue) + u'\'';
-}
-
 QString TSqliteTableCreator::GetAutoIncClause() const {
   if (!FFieldInfo.PrimaryKey || FKeyColumnCount != 1)
     throw Exception(QStringLiteral("SQLite auto-increments only a column that alone forms the primary key: ") +

@@ -21,8 +21,6 @@ class TSqliteTableCreator : public TTableCreator {
  public:
   TSqliteTableCreator() { Initialize(); }
 
-  int GetMaxTableNameLength() const override { return 255; }
-  int GetMaxFieldNameLength() const override { return 255; }
   bool SupportsAutoInc() const override { return true; }
 
  protected:
@@ -32,8 +30,6 @@ class TSqliteTableCreator : public TTableCreator {
   // INTEGER for an auto-increment column of an integer type ("int", "bigint", by SQLite's own
   // rule: the type contains "INT"); other types as given.
   QString MapFieldType(const QString& type) const override;
-  // " default '" + the value with its quotes doubled + "'".
-  QString GetDefaultClause() const override;
   // " primary key autoincrement"; throws Exception when the column is not the table's only
   // primary-key column.
   QString GetAutoIncClause() const override;

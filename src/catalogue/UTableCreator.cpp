@@ -65,6 +65,10 @@ QString TTableCreator::CutName(const QString& name, int maxLength) const {
   return DropLast(name, name.size() - qMax(0, maxLength));
 }
 
+QString TTableCreator::GetDefaultClause() const {
+  return QStringLiteral(" default '") + FDBHelper->QuoteString(FFieldInfo.DefaultValue) + u'\'';
+}
+
 QString TTableCreator::QuoteObjectName(const QString& name) const { return FDBHelper->QuoteName(name); }
 
 QString TTableCreator::IndexColumnList(const QStringList& columns) const { return FDBHelper->JoinQuotedNames(columns); }

@@ -98,8 +98,9 @@ class TTableCreator : public TObject {
   virtual QString GetQualifiedTableName() const;
   // The type written for FieldInfo's column; the base writes the type as given.
   virtual QString MapFieldType(const QString& type) const { return type; }
-  // The clause of FieldInfo's default value, the value as an escaped text literal.
-  virtual QString GetDefaultClause() const = 0;
+  // The clause of FieldInfo's default value, the value as an escaped text literal; the base
+  // writes " default '" + the value with its quotes doubled + "'".
+  virtual QString GetDefaultClause() const;
   // The clause that makes FieldInfo's column number itself. When the kind's clause declares the
   // primary key too, the statement gets no separate primary-key constraint.
   virtual QString GetAutoIncClause() const = 0;

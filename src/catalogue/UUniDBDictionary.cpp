@@ -25,12 +25,16 @@ QStringList TUniDBDictionary::GetTables(const QString& schema) { return ListTabl
 
 QStringList TUniDBDictionary::GetViews(const QString& schema) { return ListTables(schema, QStringLiteral("VIEW")); }
 
-QStringList TUniDBDictionary::FirstColumn(const QString& sql) {
+void TUniDBDictionary::ForEachRow(const QString& sql, const std::function<void(const TUniDataSet& row)>& visit) {
   TUniQuery query(Connection());
   query.SetSQL(sql);
   query.Open();
+  for (; !query.Eof(); query.Next()) visit(query);
+}
+
+QStringList TUniDBDictionary::FirstColumn(const QString& sql) {
   QStringList values;
-  for (; !query.Eof(); query.Next()) values.append(query.Fields(0).AsString());
+  ForEachRow(sql, [&](const TUniDataSet& row) { values.append(row.Fields(0).AsString()); });
   return values;
 }
 
@@ -46,10 +50,8 @@ int TUniDBDictionary::GetServerVersion() {
 }
 
 QStringList TUniDBDictionary::GetDatabases() {
-  TUniQuery query(Connection());
-  query.SetSQL(DatabasesSql());
-  query.Open();
   QStringList names;
-  for (; !query.Eof(); query.Next()) names.append(query.FieldByName(QStringLiteral("DATABASENAME")).AsString());
+  ForEachRow(DatabasesSql(),
+             [&](const TUniDataSet& row) { names.append(FieldText(row, QStringLiteral("DATABASENAME"))); });
   return names;
 }

@@ -3,6 +3,8 @@
 // connection description, tables and views through the "Tables" listing, and the SQL Server
 // forms of the server version and the database list (the other kinds replace those).
 
+#include <functional>
+
 #include "catalogue/UDBDictionary.h"
 
 class TUniDBDictionary : public TDBDictionary {
@@ -29,6 +31,9 @@ class TUniDBDictionary : public TDBDictionary {
 
  protected:
   QStringList ListTables(const QString& schema, const QString& type);
+  // Runs the statement and hands visit every row of its result, in the order returned; throws
+  // what the access layer throws.
+  void ForEachRow(const QString& sql, const std::function<void(const TUniDataSet& row)>& visit);
   // The first column of every row of a statement, as text.
   QStringList FirstColumn(const QString& sql);
 };

@@ -4,8 +4,8 @@
 // store), INI files (the logon section of a session file) and command-line parameters.
 //
 // TLogonOption handles the password and the remembered-connection list; TDBLogonOption adds what
-// every database kind shares (UseUnicode, the SSH settings); each kind's class adds its own
-// fields. The class of a kind is found by name through the class registry ("U" + kind +
+// every database kind shares (UseUnicode, the SSH settings); TServerDBLogonOption what the kinds
+// with a server share (UServerDBLogonOption.h); each kind's class adds its own fields. The class of a kind is found by name through the class registry ("U" + kind +
 // "DBLogonOption.T" + kind + "DBLogonOption") and owned by the logon (TDBLogon).
 //
 // Stored passwords are enciphered (UPasswordProtection.h); none of the texts made here for logs

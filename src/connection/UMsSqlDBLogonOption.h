@@ -4,29 +4,25 @@
 // "mssql_database", "mssql_auth", each falling back to the short form ("username", "password",
 // "server", "port", "database", "auth") when it gives empty text.
 
-#include "connection/ULogonOption.h"
+#include "connection/UServerDBLogonOption.h"
 
-class TMsSqlDBLogonOption : public TDBLogonOption {
+class TMsSqlDBLogonOption : public TServerDBLogonOption {
  public:
   static QString WindowsAuthentication() { return QStringLiteral("Windows Authentication"); }
   static QString ServerAuthentication() { return QStringLiteral("SQL Server Authentication"); }
 
-  QString Username;
-  QString Server;
-  QString Port = QStringLiteral("1433");  // decimal text
-  QString Database;
+  TMsSqlDBLogonOption();
+
   // "Windows Authentication" or "SQL Server Authentication"; after a command-line read any text
-  // (WriteToConnection decides).
+  // (WriteToConnection decides). Kept between "Port" and "Username".
   QString Authentication;
 
   // Checks Server, Database, Authentication in this order: "Please choose Server.", "Please
   // choose Database.", "Please choose Authentication.".
   bool Validate() override;
-  void LoadFromIni(const TIniFile& ini, const QString& section) override;
-  void SaveToIni(TIniFile& ini, const QString& section) const override;
   void LoadFromParams(const TNameValueList& params) override;
   // ' mssql_username="..." mssql_password="..." mssql_server="..." mssql_port="..."
-  // mssql_database="..." mssql_auth="..."'.
+  // mssql_database="..." mssql_auth="..."': SQL Server is the command line's kind when none is named.
   QString GetParamString() const override;
   // Server, port (1433 when Port is no integer), database; with Authentication exactly "SQL
   // Server Authentication" or "server" the provider option "Authentication" becomes "auServer"
@@ -36,8 +32,10 @@ class TMsSqlDBLogonOption : public TDBLogonOption {
   QString GetDBTypeName() const override { return QStringLiteral("SQL Server"); }
 
  protected:
-  void ReadRegistryValues(const TRegistryStore& store) override;
-  // With any authentication but SQL Server's, user name and password are stored empty and
-  // "Save Password" false.
-  void WriteRegistryValues(TRegistryStore& store) const override;
+  void ReadKindValues(const TRegistryStore& store) override;
+  void WriteKindValues(TRegistryStore& store) const override;
+  void LoadKindValues(const TIniFile& ini, const QString& section) override;
+  void SaveKindValues(TIniFile& ini, const QString& section) const override;
+  // With any authentication but SQL Server's, the list keeps neither user name nor password.
+  bool StoresCredentials() const override { return Authentication == ServerAuthentication(); }
 };

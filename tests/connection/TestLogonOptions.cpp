@@ -132,6 +132,43 @@ TEST(LogonOptions, TheRegistryListKeepsPasswordsOnlyWhenAskedAndNeverForWindowsL
   EXPECT_EQ(missing.Server, "");
 }
 
+// Saves the option to a session section and to the list, checks the keys after the shared ones
+// and the user the list keeps, and reads the section back into a fresh option of the kind.
+template <typename TOption>
+void CheckServerKindKeys(TOption& option, const QStringList& keys, const QString& listUser) {
+  SCOPED_TRACE(option.GetDBTypeName().toStdString());
+  const QString file = MakeTestFolder("server-kinds") + "/s.jif";
+  option.SaveToFile(file, "TargetDB");
+  EXPECT_EQ(TIniFile(file).ReadSection("TargetDB"),
+            QStringList({"SavePassword", "PasswordEncrypted", "Password", "UseUnicode", "UseSSH", "DBType"}) + keys);
+  option.SaveToRegistry("dbhost:sales");
+  TRegistryStore store;
+  ASSERT_TRUE(store.OpenKey(option.EntryKey("dbhost:sales"), false));
+  EXPECT_EQ(store.GetValueNames(),
+            QStringList({"Save Password", "PasswordEncrypted", "Password", "UseUnicode", "UseSSH"}) + keys);
+  EXPECT_EQ(store.ReadString("Username"), listUser);
+
+  TOption loaded;
+  loaded.LoadFromFile(file, "TargetDB");
+  EXPECT_EQ(QStringList({loaded.Server, loaded.Port, loaded.Username, loaded.Database, loaded.Password}),
+            QStringList({option.Server, option.Port, option.Username, option.Database, option.Password}));
+}
+
+// Both server kinds keep their settings through one shared path; SQL Server's authentication sits
+// between port and user, and a Windows logon leaves no user in the list.
+TEST(LogonOptions, ServerKindsKeepTheirSettingsInOrderInSessionsAndInTheList) {
+  TMsSqlDBLogonOption msSql;
+  Fill(msSql, TMsSqlDBLogonOption::WindowsAuthentication());
+  CheckServerKindKeys(msSql, {"Server", "Port", "Authentication", "Username", "Database"}, "");
+  TPostgresDBLogonOption postgres;
+  postgres.Server = "dbhost";
+  postgres.Port = "6543";
+  postgres.Database = "sales";
+  postgres.Username = "loader";
+  postgres.Password = "pa55word";
+  CheckServerKindKeys(postgres, {"Server", "Port", "Username", "Database"}, "loader");
+}
+
 TEST(LogonOptions, EntryNamesWithBackslashesAreStoredFlatAndListedAgain) {
   TMsSqlDBLogonOption option;
   Fill(option, TMsSqlDBLogonOption::WindowsAuthentication());
