@@ -10,6 +10,7 @@ void TOutputer::Output(const QString& text) {
 }
 
 void TConvertOutputer::Attach() {
+  Q_ASSERT(FStatus);
   FStatus->OnError = [this] { ShowError(); };
   FStatus->OnStop = [this] { ShowStopReason(); };
   FStatus->OnStart = [this] { RunStarted(); };

@@ -30,6 +30,7 @@ QString TrimmedValue(const QString& value) {
 }  // namespace
 
 void TGridDataConverter::Init() {
+  Q_ASSERT(FConvertItem);
   Debug(QStringLiteral("TGridDataConverter.Init ConvertItem.Prepare"));
   FConvertItem->Prepare();
   Debug(QStringLiteral("TGridDataConverter.Init DataReader"));
@@ -117,8 +118,10 @@ void TGridDataConverter::DropKeptRecords() {
 void TGridDataConverter::ReportLostRecords() {
   const QList<TLostRecord> lost = FWriter->TakeLostRecords();
   for (const TLostRecord& record : lost) {
+    // Only a record counted as written can be lost.
+    Q_ASSERT(Status().SucceededRows > 0);
     ++Status().FailedRows;
-    Status().SucceededRows = std::max(0, Status().SucceededRows - 1);
+    --Status().SucceededRows;
     const auto found = std::find_if(FUnkept.begin(), FUnkept.end(),
                                     [&](const TWrittenRecord& written) { return written.Number == record.Number; });
     const QString position = found != FUnkept.end() ? found->Position : QStringLiteral(" writer record %1").arg(record.Number + 1);
@@ -136,8 +139,10 @@ void TGridDataConverter::ReportUnkeptAsLost(const QString& reason) {
   // Whether the destination kept them cannot be known: they count as failed and are filed, so
   // that nothing is counted as loaded that may not be in the table.
   for (const TWrittenRecord& record : FUnkept) {
+    // Only a record counted as written can be lost.
+    Q_ASSERT(Status().SucceededRows > 0);
     ++Status().FailedRows;
-    Status().SucceededRows = std::max(0, Status().SucceededRows - 1);
+    --Status().SucceededRows;
     RecordError(QStringLiteral("Write Data Error, at: ") + record.Position +
                     QStringLiteral("\r\nThe record was written, but the destination may not have kept it."),
                 Exception(reason));
