@@ -35,8 +35,9 @@ class TSqlWriter : public TFlatFileWriter {
   // errors when the statement cannot be built.
   void BeforeWork() override;
   void StartRecord() override;
-  // Puts the value into the record's statement as a literal; throws when the builder cannot
-  // convert it (for example a text the number parser rejects in a numeric column).
+  // Puts the value into the record's statement as a literal. A value a load would refuse (a text
+  // the number parser rejects in a numeric column, ...) fails with Exception
+  // "TSqlWriter.SetValue <field>" CR LF + the reason the load gives.
   void SetValue(int index, const QString& value) override;
   // Appends the record's statement; throws EInOutError when writing fails.
   void Write() override;
