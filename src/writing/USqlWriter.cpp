@@ -26,7 +26,9 @@ void TSqlWriter::InitBySourceTableStruct(const TTableStruct& source) {
 }
 
 void TSqlWriter::ReadSourceSample(const TSampleRows& samples) {
-  if (FTableStruct) FTableStruct->ReadSourceSampleForToFile(samples);
+  // As the database writer does: the formats chosen for the columns stay, so that the script
+  // reads every date as a load would.
+  if (FTableStruct) FTableStruct->ReadSourceSample(samples);
 }
 
 void TSqlWriter::BeforeWork() {

@@ -24,10 +24,12 @@ class TSqlWriter : public TFlatFileWriter {
   TSqlCreator* SqlCreator() const { return FSqlCreator.get(); }
 
   bool NeedInitBySourceTableStruct() const override { return true; }
-  // As the file writer, and the builder treats the source's numeric fields as numbers.
+  // As the file writer, and the source's numeric fields become the builder's numeric fields where
+  // the destination has no field types (values themselves are converted by their columns' types).
   void InitBySourceTableStruct(const TTableStruct& source) override;
   bool NeedReadSourceSample() const override { return true; }
-  // The destination structure detects its date formats and number columns from the samples.
+  // Replaces every "auto detect" date format by the one detected in the field's sample column, as
+  // the database writer does (TDBWriter::ReadSourceSample).
   void ReadSourceSample(const TSampleRows& samples) override;
 
   // Opens the file (an existing one kept as .bak), writes "delete from T;" for a Replace load and
