@@ -23,6 +23,7 @@
 #include "writing/UMsSqlWriter.h"
 #include "writing/UPostgresSqlCreator.h"
 #include "writing/UPostgresWriter.h"
+#include "writing/USqliteSqlCreator.h"
 #include "writing/USqliteWriter.h"
 
 TQuillmarrow* TQuillmarrow::Instance(TConvertFeedback* feedback) {
@@ -65,4 +66,5 @@ void RegisterProgramClasses() {
   TRttiUtil::RegisterClass<TPostgresDateFormatParser>(
       QStringLiteral("UPostgresDateFormatParser.TPostgresDateFormatParser"));
   TRttiUtil::RegisterClass<TPostgresSqlCreator>(QStringLiteral("UPostgresSqlCreator.TPostgresSqlCreator"));
+  TRttiUtil::RegisterClass<TSqliteSqlCreator>(QStringLiteral("USqliteSqlCreator.TSqliteSqlCreator"));
 }

@@ -1,15 +1,12 @@
 #include "writing/UOneByOneExecutor.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "access/UConnection.h"
 #include "catalogue/UDBHelper.h"
 #include "platform/UException.h"
 #include "platform/UKindClasses.h"
 #include "platform/ULogger.h"
-#include "platform/UTextCodec.h"
-#include "typing/UDateFormatParser.h"
 #include "writing/USqlCreator.h"
 
 namespace {
@@ -19,59 +16,6 @@ const QString CrLf = QStringLiteral("\r\n");
 // A failing record logs the dates it carried, but only early in a run: the first 21 records
 // show a wrong date format, later ones would only repeat it.
 constexpr int DateLogRecordLimit = 20;
-
-// Integer texts longer than this are bound as text, so that the server reads numbers beyond
-// 32 bits without the client narrowing them.
-constexpr int IntegerTextLength = 9;
-// A double keeps 15 significant digits; longer decimals are bound as text, which the server
-// converts exactly.
-constexpr int DoubleDigits = 15;
-
-bool IsIntegerType(TFieldType type) {
-  return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc;
-}
-
-bool IsFloatType(TFieldType type) { return type == ftFloat || type == ftCurrency || type == ftBCD; }
-
-bool IsNumberNull(const QString& trimmed) {
-  return trimmed.isEmpty() || trimmed == QStringLiteral("-") || trimmed == QStringLiteral("--") ||
-         trimmed.compare(QStringLiteral("N/A"), Qt::CaseInsensitive) == 0;
-}
-
-bool IsIntegerText(const QString& text) {
-  qsizetype i = 0;
-  if (!text.isEmpty() && (text.at(0) == u'-' || text.at(0) == u'+')) i = 1;
-  if (i >= text.size()) return false;
-  for (; i < text.size(); ++i)
-    if (text.at(i) < u'0' || text.at(i) > u'9') return false;
-  return true;
-}
-
-qsizetype SignificantDigits(const QString& text) {
-  qsizetype digits = 0;
-  bool leading = true;
-  for (const QChar ch : text) {
-    if (ch.unicode() == u'e' || ch.unicode() == u'E') break;
-    if (ch < u'0' || ch > u'9') continue;
-    if (leading && ch == u'0') continue;
-    leading = false;
-    ++digits;
-  }
-  return digits;
-}
-
-// The number text of the database form ("1234.5") as a double. The form always carries a point,
-// so it is read with a point first: read with a decimal comma alone, every decimal of a German or
-// French user would fail.
-double ReadFloat(const QString& number) {
-  bool ok = false;
-  double value = number.toDouble(&ok);
-  if (ok && std::isfinite(value)) return value;
-  if (TextToFloat(number, QStringLiteral("."), &value) ||
-      TextToFloat(number, TRegionalSettings::Current().DecimalSeparator, &value))
-    return value;
-  throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(number));
-}
 
 // "UseUnicode" holds "True" or "False"; any other text reads as false.
 bool ReadUnicodeOption(const QString& text) {
@@ -117,12 +61,11 @@ void TOneByOneExecutor::Start() {
     if (UsesTransactions()) connection.StartTransaction();
     FParamIndexes = ParamIndexes(*FQuery);
     const QStringList& paramNames = FSqlCreator->ParamNames();
-    FTypes.assign(size_t(FFieldNames.size()), ftUnknown);
+    // The builder's fields are the writer's: both are the structure's destination fields.
+    Q_ASSERT(FSqlCreator->FieldNames() == FFieldNames);
+    FConverter = std::make_unique<TValueConverter>(*FSqlCreator, FHelper.get(), DatesAsTimestamps);
     FValues.clear();
-    for (qsizetype i = 0; i < FFieldNames.size(); ++i) {
-      FTypes[size_t(i)] = FSqlCreator->FieldType(FFieldNames.at(i));
-      FValues.emplace_back(paramNames.value(i));
-    }
+    for (qsizetype i = 0; i < FFieldNames.size(); ++i) FValues.emplace_back(paramNames.value(i));
     FPendingCount = 0;
     FRecordNumber = 0;
     FWrittenCount = 0;
@@ -157,107 +100,54 @@ void TOneByOneExecutor::SetValue(int recordNumber, int fieldIndex, const QString
     if (fieldIndex < 0 || size_t(fieldIndex) >= FValues.size())
       throw Exception(QStringLiteral("no destination field %1").arg(fieldIndex));
     // The date log is only ever shown for the first records of a run.
-    FKeepDateLog = recordNumber <= DateLogRecordLimit;
-    ConvertValue(fieldIndex, value, FValues[size_t(fieldIndex)]);
+    FConverter->SetDateLog(recordNumber <= DateLogRecordLimit ? &FDateLog : nullptr);
+    BindValue(fieldIndex, FConverter->Convert(fieldIndex, value), FValues[size_t(fieldIndex)]);
   } catch (const std::exception& error) {
     throw Exception(ClassTag() + QStringLiteral(".SetValue ") + name + CrLf + ExceptionMessage(error));
   }
 }
 
-void TOneByOneExecutor::ConvertValue(int fieldIndex, const QString& value, TParam& param) {
-  const QString& name = FFieldNames.at(fieldIndex);
-  const TFieldType type = FTypes[size_t(fieldIndex)];
-  // Every branch below sets both the type and the value of the parameter.
-  if (value == QStringLiteral("null") || value == QStringLiteral("(null)") || FSqlCreator->IsNullIfValue(name, value)) {
-    param.Clear(type);
-    return;
+void TOneByOneExecutor::BindValue(int fieldIndex, const TFieldValue& value, TParam& param) const {
+  const TFieldType type = FConverter->FieldType(fieldIndex);
+  // Every case sets both the type and the value of the parameter.
+  switch (value.Kind) {
+    case TValueKind::Null:
+      param.Clear(type);
+      return;
+    case TValueKind::Integer:
+      param.SetAsInteger(value.Integer);
+      return;
+    case TValueKind::Float:
+      param.SetAsFloat(value.Float);
+      return;
+    case TValueKind::Number:
+      param.SetAsString(value.Text);
+      return;
+    case TValueKind::Boolean:
+      param.SetAsBoolean(value.Boolean);
+      return;
+    case TValueKind::Timestamp:
+      param.SetAsTimestamp(value.Moment);
+      return;
+    case TValueKind::Bytes:
+      param.SetAsBlob(value.Bytes);
+      return;
+    case TValueKind::Text:
+      break;
   }
-  if (IsTextLobFieldType(type) && value.isEmpty() && FProviderName == QStringLiteral("sql server")) {
-    param.SetAsString(QStringLiteral(""));
-    return;
-  }
-  if (IsLobFieldType(type)) {
-    if (IsTextLobFieldType(type)) {
+  if (IsTextLobFieldType(type)) {
+    if (value.Text.isEmpty() && FProviderName == QStringLiteral("sql server"))
+      param.SetAsString(QStringLiteral(""));
+    else
       // The access layer hands every text over as Unicode, so no character is lost to a code page.
-      RequireStorableText(value);
-      param.SetAsMemo(value, FUnicode || type == ftWideMemo || type == ftOraClob);
-    } else if (type == ftVarBytes) {
-      RequireStorableText(value);
-      param.SetAsString(value);
-    } else {
-      param.SetAsBlob(TTextCodec::EncodeAnsi(value));
-    }
-    return;
+      param.SetAsMemo(value.Text, FUnicode || type == ftWideMemo || type == ftOraClob);
+  } else if (FUnicode && type != ftVarBytes && !IsDateTimeFieldType(type)) {
+    // Texts go whole: cutting them to a provider's parameter size would store a shortened value
+    // instead of letting the server accept it or reject the record.
+    param.SetAsWideString(value.Text);
+  } else {
+    param.SetAsString(value.Text);
   }
-  if (IsIntegerType(type) || IsFloatType(type) || type == ftLargeint) {
-    const QString text = value.trimmed();
-    if (IsNumberNull(text)) {
-      param.Clear(type);
-      return;
-    }
-    const QString number = FSqlCreator->ParseBracketedNumber(fieldIndex, text, QStringLiteral("DB")).trimmed();
-    if (IsIntegerType(type)) {
-      if (number.size() > IntegerTextLength) {
-        if (!IsIntegerText(number))
-          throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
-        param.SetAsString(number);
-      } else {
-        bool ok = false;
-        const int integer = number.toInt(&ok);
-        if (!ok) throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(number));
-        param.SetAsInteger(integer);
-      }
-      return;
-    }
-    if (type == ftLargeint) {
-      // 64-bit keys (message and account ids) lose their last digits in a double.
-      bool ok = false;
-      const qlonglong integer = number.toLongLong(&ok);
-      if (ok) {
-        param.SetAsInteger(integer);
-        return;
-      }
-    }
-    const double floating = ReadFloat(number);
-    double pointForm = 0;
-    if (type == ftBCD && SignificantDigits(number) > DoubleDigits && TextToFloat(number, QStringLiteral("."), &pointForm))
-      param.SetAsString(number);
-    else
-      param.SetAsFloat(floating);
-    return;
-  }
-  if (type == ftBoolean) {
-    if (value.isEmpty() || value.compare(QStringLiteral("N/A"), Qt::CaseInsensitive) == 0)
-      param.Clear(ftBoolean);
-    else
-      param.SetAsBoolean(ReadBooleanValue(value));
-    return;
-  }
-  if (IsDateTimeFieldType(type)) {
-    const QString text = value.trimmed();
-    if (FKeepDateLog) FDateLog += name + QStringLiteral("=>\"") + text + QStringLiteral("\"    ");
-    if (TSqlCreator::IsNullValue(text))
-      param.Clear(type);
-    else if (DatesAsTimestamps)
-      param.SetAsTimestamp(FSqlCreator->ParseDateTime(fieldIndex, text));
-    else
-      param.SetAsString(FSqlCreator->FormatDateText(fieldIndex, text));
-    return;
-  }
-  // Texts go whole: cutting them to a provider's parameter size would store a shortened value
-  // instead of letting the server accept it or reject the record.
-  RequireStorableText(value);
-  if (FUnicode)
-    param.SetAsWideString(value);
-  else
-    param.SetAsString(value);
-}
-
-void TOneByOneExecutor::RequireStorableText(const QString& value) const {
-  // A driver would store such a text altered (cut at a NUL, a surrogate turned into another
-  // character) without a word.
-  const QString problem = FHelper ? FHelper->TextValueProblem(value) : QString();
-  if (!problem.isEmpty()) throw EConvertError(problem);
 }
 
 void TOneByOneExecutor::Write(int recordNumber) {

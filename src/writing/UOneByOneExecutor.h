@@ -3,12 +3,11 @@
 // or upsert), prepared once, executed once per record with each value bound by its column's
 // type; a commit every CommitRowCount records (1000) and at the end.
 //
-// Values are converted by the column's field type: integers and floats through the statement
-// builder's number parser (so "1.234,5" and "12,5-" read), truth values from words or numbers,
-// dates through the table's date parser (to the microsecond, with the offset the value names
-// where the column keeps one), texts as they are; "null", "(null)" and the column's NULLIF value
-// bind NULL. A text the kind's text columns cannot hold exactly (a NUL character in PostgreSQL, an
-// unpaired surrogate in a UTF-8 database) fails the record instead.
+// Values are converted by TValueConverter (the column's field type decides NULL and the typed
+// value, as in scripts) and bound by their kind: integers and floats as numbers, except the
+// numbers the client's types would not carry exactly, which go as text for the server to read;
+// dates as the date parser's text or, with DatesAsTimestamps, as timestamps; texts as wide texts
+// with the connection option UseUnicode.
 
 #include <QList>
 #include <QString>
@@ -18,6 +17,7 @@
 #include "access/UUniQuery.h"
 #include "platform/UFieldTypes.h"
 #include "writing/UDBWriteExecutor.h"
+#include "writing/UValueConverter.h"
 
 class TConnection;
 class TDBHelper;
@@ -60,11 +60,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void BindValues(TUniQuery& query, const std::vector<int>& paramIndexes) const;
   // The index of every field's parameter in the query; throws "Parameter '...' not found".
   std::vector<int> ParamIndexes(TUniQuery& query) const;
-  // Converts value into param by the field's type (the steps of SetValue).
-  void ConvertValue(int fieldIndex, const QString& value, TParam& param);
-  // Throws EConvertError with the helper's reason when the kind's text columns cannot hold the
-  // value exactly (TDBHelper::TextValueProblem).
-  void RequireStorableText(const QString& value) const;
+  // Puts the converted value of the field into param, typed by its kind and the field's type.
+  void BindValue(int fieldIndex, const TFieldValue& value, TParam& param) const;
 
   // Transactions of the run. After a failure the records since the last commit may have to be
   // written again; those that cannot be are lost: their record numbers and the first reason.
@@ -94,9 +91,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
 
   QString FStatement;
   std::vector<TParam> FValues;        // the current record, one per field
-  std::vector<TFieldType> FTypes;     // one per field
   std::vector<int> FParamIndexes;     // the main query's parameter of every field
   std::unique_ptr<TDBHelper> FHelper;
+  std::unique_ptr<TValueConverter> FConverter;  // made by Start, over the builder's fields
   QString FProviderName;              // lower case ("sql server")
   bool FUnicode = false;
   int FCommitInterval = 1000;
@@ -108,5 +105,4 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // The first FPendingCount entries are in use; the others keep their storage for reuse.
   std::vector<TPendingRecord> FPending;
   size_t FPendingCount = 0;
-  bool FKeepDateLog = true;  // the current record still belongs to the logged first ones
 };

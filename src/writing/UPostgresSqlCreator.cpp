@@ -25,6 +25,12 @@ QString TPostgresSqlCreator::BooleanLiteral(bool value) const {
   return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+QString TPostgresSqlCreator::BytesLiteral(const QByteArray& bytes) const {
+  // The hex form of bytea; standard_conforming_strings (on since PostgreSQL 9.1) keeps the
+  // backslash as it is.
+  return QStringLiteral("'\\x") + QString::fromLatin1(bytes.toHex()) + u'\'';
+}
+
 QString TPostgresSqlCreator::CreateInsertSql() const {
   QString sql = TSqlCreator::CreateInsertSql();
   if (!FOverriding) return sql;

@@ -1,5 +1,7 @@
 #include "writing/USqlCreator.h"
 
+#include <QLocale>
+
 #include "access/USqlLexer.h"
 #include "catalogue/UDBHelper.h"
 #include "platform/UException.h"
@@ -10,6 +12,7 @@
 #include "typing/USqliteDateFormatParser.h"
 #include "typing/UTableStruct.h"
 #include "writing/UDataWriter.h"
+#include "writing/UValueConverter.h"
 
 namespace {
 
@@ -103,14 +106,6 @@ QString ReplaceOutsideQuotes(const QString& text, const QString& pattern, const 
   return result;
 }
 
-// The value with "'&" turned into "&" and line breaks into blanks, as literals carry them.
-QString CleanLiteralText(const QString& value) {
-  QString text = value;
-  text.replace(QStringLiteral("'&"), QStringLiteral("&"));
-  text.replace(u'\r', u' ').replace(u'\n', u' ');
-  return text;
-}
-
 QString DoubleApostrophes(const QString& text) { return QString(text).replace(u'\'', QStringLiteral("''")); }
 
 bool IsPlainNumber(const QString& text) {
@@ -119,20 +114,6 @@ bool IsPlainNumber(const QString& text) {
 }
 
 }  // namespace
-
-bool ReadBooleanValue(const QString& value) {
-  const QString text = value.trimmed().toLower();
-  static const QStringList yes = {QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("y"),
-                                  QString::fromUtf8("是")};
-  static const QStringList no = {QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("n"),
-                                 QString::fromUtf8("否")};
-  if (yes.contains(text)) return true;
-  if (no.contains(text)) return false;
-  bool ok = false;
-  const qlonglong number = text.toLongLong(&ok);
-  if (ok) return number != 0;
-  throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(value));
-}
 
 TSqlCreator::TSqlCreator() = default;
 TSqlCreator::~TSqlCreator() = default;
@@ -205,6 +186,7 @@ void TSqlCreator::PrepareFields() {
     const QString typeText = FTableStruct->FieldDBTypes.Value(name);
     FValueExpressions.append(ValueExpression(int(i), FParamNames.at(i), typeText, FLobFields.contains(name)));
   }
+  FLiteralConverter = std::make_unique<TValueConverter>(*this, FHelper.get(), LiteralDatesAsTimestamps());
 }
 
 void TSqlCreator::BuildFieldGroups() {
@@ -375,47 +357,52 @@ QString TSqlCreator::FormatDate(const QString& format, const QString& value, boo
 }
 
 QString TSqlCreator::FillValue(const QString& text, int index, const QString& value) {
-  const QString& name = FFieldNames.at(index);
+  Q_ASSERT(FLiteralConverter && index >= 0 && index < FLiteralConverter->FieldCount());
+  const TFieldValue converted = FLiteralConverter->Convert(index, value);
   QString pattern = u':' + FParamNames.at(index);
-  const QString v = IsNullIfValue(name, value) ? QStringLiteral("null") : value;
   QString replacement;
-  if (IsDateField(name)) {
-    const QString cleaned = CleanLiteralText(v);
-    const QString r = cleaned.toLower().trimmed();
-    const QString keyword = FHelper->GetCurrentDateKeyword();
-    if (IsNullValue(r)) {
-      pattern = FValueExpressions.at(index);
-      replacement = QStringLiteral("null");
-    } else if (!keyword.isEmpty() && r == keyword.toLower()) {
-      pattern = FValueExpressions.at(index);
-      replacement = r;
-    } else {
-      // Escaped after the conversion: a rewrite that moves characters could split a doubled quote.
-      replacement = u'\'' + DoubleApostrophes(FormatDateText(name, cleaned)) + u'\'';
-    }
-  } else if (FieldType(name) == ftBoolean) {
-    replacement = value.isEmpty() ? QStringLiteral("null") : BooleanLiteral(ReadBooleanValue(value));
-  } else if (IsNumericField(name)) {
-    const QString number = CleanLiteralText(v);
-    const QString r = number.toLower().trimmed();
-    static const QStringList nulls = {QString(),          QStringLiteral("null"), QStringLiteral("n/a"),
-                                      QStringLiteral("na"), QStringLiteral("nan"),  QStringLiteral("-"),
-                                      QStringLiteral("--")};
-    if (nulls.contains(r)) {
-      replacement = QStringLiteral("null");
-    } else {
-      // Literals always carry a point: the regional form would put "12,5" into the statement.
-      replacement = ParseBracketedNumber(index, r.contains(u'(') ? r : number, QStringLiteral("DB"));
-      // The number goes into the statement bare, so it must be nothing but a number.
-      if (!IsPlainNumber(replacement))
-        throw EConvertError(QStringLiteral("'%1' is not a valid number for %2").arg(value, name));
-    }
-  } else if (v == QStringLiteral("null")) {
+  if (converted.Kind == TValueKind::Null) {
+    // A null date replaces the column's whole conversion, not only its value.
+    if (IsDateField(FFieldNames.at(index))) pattern = FValueExpressions.at(index);
     replacement = QStringLiteral("null");
   } else {
-    replacement = u'\'' + DoubleApostrophes(QString(v).replace(QStringLiteral("'&"), QStringLiteral("&"))) + u'\'';
+    replacement = Literal(converted);
   }
   return ReplaceOutsideQuotes(text, pattern, replacement, FHelper->BracketsQuoteNames());
+}
+
+QString TSqlCreator::Literal(const TFieldValue& value) const {
+  switch (value.Kind) {
+    case TValueKind::Null:
+      return QStringLiteral("null");
+    case TValueKind::Integer:
+      return NumberLiteral(QString::number(value.Integer));
+    case TValueKind::Float:
+      // The number as it was written when it reads with a point (1234.50 stays exact for a
+      // decimal column); a form only the regional settings read goes as the double it stands for.
+      return NumberLiteral(IsPlainNumber(value.Text) ? value.Text
+                                                     : QString::number(value.Float, 'g', QLocale::FloatingPointShortest));
+    case TValueKind::Number:
+      return NumberLiteral(value.Text);
+    case TValueKind::Boolean:
+      return BooleanLiteral(value.Boolean);
+    case TValueKind::Timestamp:
+      return TextLiteral(value.Moment.IsoText());
+    case TValueKind::Text:
+      return TextLiteral(value.Text);
+    case TValueKind::Bytes:
+      return BytesLiteral(value.Bytes);
+  }
+  Q_UNREACHABLE();
+  return QString();
+}
+
+QString TSqlCreator::NumberLiteral(const QString& number) const { return number; }
+
+QString TSqlCreator::TextLiteral(const QString& text) const { return u'\'' + DoubleApostrophes(text) + u'\''; }
+
+QString TSqlCreator::BytesLiteral(const QByteArray& bytes) const {
+  return QStringLiteral("0x") + QString::fromLatin1(bytes.toHex());
 }
 
 QString StatementWithMessage(const QString& sql, const QString& message) { return StatementLines(sql) + CrLf + message; }

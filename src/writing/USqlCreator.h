@@ -22,6 +22,7 @@
 #include "platform/UObject.h"
 #include "platform/UTimestamp.h"
 #include "typing/UNumberFormatParser.h"
+#include "writing/UValueConverter.h"
 
 class TDBHelper;
 class TDBTableStruct;
@@ -66,11 +67,13 @@ class TSqlCreator : public TObject {
   // The helper's quoted, schema-qualified name of the destination table.
   QString QualifiedTableName() const;
 
-  // The statement text with field index's placeholder replaced by the literal form of value.
-  // Placeholders are replaced only outside quoted literals and quoted names (the helper's
-  // BracketsQuoteNames tells whether brackets quote them) and only as whole names, so a value
-  // never changes another field's placeholder nor lands inside a column's name. Throws EConvertError for a value of a numeric or
-  // boolean field that does not read as one, and the date parser's errors.
+  // The statement text with field index's placeholder replaced by the literal of the value as
+  // TValueConverter converts it for a load, so that the script stores what a load would; a null
+  // date replaces the column's whole value expression. Placeholders are replaced only outside
+  // quoted literals and quoted names (the helper's BracketsQuoteNames tells whether brackets quote
+  // them) and only as whole names, so a value never changes another field's placeholder nor lands
+  // inside a column's name. Expects PrepareFields. Throws what the converter throws for a value a
+  // load refuses (EConvertError with the reason, the date parser's errors).
   virtual QString FillValue(const QString& text, int index, const QString& value);
 
   // The number text of a value for the target ("DB": plain digits with a point; "SQL": the
@@ -134,11 +137,21 @@ class TSqlCreator : public TObject {
   // The text standing for field index's value in statements: ":" + paramName without a catalogue
   // type, otherwise the helper's conversion (GetDateParamSql2 for large objects).
   virtual QString ValueExpression(int index, const QString& paramName, const QString& typeText, bool lob) const;
-  // The literal of a truth value: "1" or "0".
+  // The literals of converted values, SQL Server's here. A truth value: "1" or "0".
   virtual QString BooleanLiteral(bool value) const;
+  // A number, given in the database's form ("-1234.5"): as it is.
+  virtual QString NumberLiteral(const QString& number) const;
+  // A text between single quotes, every quote doubled.
+  virtual QString TextLiteral(const QString& text) const;
+  // Binary data: "0x" + two hexadecimal digits per byte.
+  virtual QString BytesLiteral(const QByteArray& bytes) const;
+  // Dates of literals are read into timestamps (ParseDateTime), as the kind's loads bind them,
+  // rather than into the date parser's text; the literal is the timestamp's ISO text.
+  virtual bool LiteralDatesAsTimestamps() const { return false; }
 
  private:
   void BuildFieldGroups();
+  QString Literal(const TFieldValue& value) const;
   QString FormatDate(const QString& format, const QString& value, bool keepOffset);
   // Throws Exception naming the key when it is not among the destination fields.
   int RequireKeyIndex() const;
@@ -158,12 +171,8 @@ class TSqlCreator : public TObject {
   QStringList FDateFormats;             // per field: its date format (empty when none)
   QList<bool> FKeepsOffset;             // per field: IsOffsetField
   QStringList FNumericOverride;
+  std::unique_ptr<TValueConverter> FLiteralConverter;  // FillValue's, made by PrepareFields
 };
-
-// A truth value of a record: "true", "yes", "y", "是" / "false", "no", "n", "否" (any case,
-// blanks around ignored) or an integer (0 is false). Throws EConvertError naming the value for
-// any other text, so a value nobody can read is never stored as false.
-bool ReadBooleanValue(const QString& value);
 
 // The statement, every line followed by CR LF, then CR LF and the message: the form in which
 // failures of the writer and its executors quote what they ran.

@@ -1,5 +1,6 @@
 #include "writing/USqlWriter.h"
 
+#include "platform/UException.h"
 #include "typing/UTableStruct.h"
 #include "writing/USqlCreator.h"
 
@@ -25,7 +26,9 @@ void TSqlWriter::InitBySourceTableStruct(const TTableStruct& source) {
 }
 
 void TSqlWriter::ReadSourceSample(const TSampleRows& samples) {
-  if (FTableStruct) FTableStruct->ReadSourceSampleForToFile(samples);
+  // As the database writer does: the formats chosen for the columns stay, so that the script
+  // reads every date as a load would.
+  if (FTableStruct) FTableStruct->ReadSourceSample(samples);
 }
 
 void TSqlWriter::BeforeWork() {
@@ -36,6 +39,14 @@ void TSqlWriter::BeforeWork() {
 
 void TSqlWriter::StartRecord() { FStatement = FTemplate; }
 
-void TSqlWriter::SetValue(int index, const QString& value) { FStatement = FSqlCreator->FillValue(FStatement, index, value); }
+void TSqlWriter::SetValue(int index, const QString& value) {
+  try {
+    FStatement = FSqlCreator->FillValue(FStatement, index, value);
+  } catch (const std::exception& error) {
+    // The form of the load's refusal, so that the script's names the field as well.
+    throw Exception(QStringLiteral("TSqlWriter.SetValue ") + FSqlCreator->FieldNames().value(index) +
+                    QStringLiteral("\r\n") + ExceptionMessage(error));
+  }
+}
 
 void TSqlWriter::Write() { WriteText(FStatement); }

@@ -24,10 +24,12 @@ class TSqlWriter : public TFlatFileWriter {
   TSqlCreator* SqlCreator() const { return FSqlCreator.get(); }
 
   bool NeedInitBySourceTableStruct() const override { return true; }
-  // As the file writer, and the builder treats the source's numeric fields as numbers.
+  // As the file writer, and the source's numeric fields become the builder's numeric fields where
+  // the destination has no field types (values themselves are converted by their columns' types).
   void InitBySourceTableStruct(const TTableStruct& source) override;
   bool NeedReadSourceSample() const override { return true; }
-  // The destination structure detects its date formats and number columns from the samples.
+  // Replaces every "auto detect" date format by the one detected in the field's sample column, as
+  // the database writer does (TDBWriter::ReadSourceSample).
   void ReadSourceSample(const TSampleRows& samples) override;
 
   // Opens the file (an existing one kept as .bak), writes "delete from T;" for a Replace load and
@@ -35,8 +37,9 @@ class TSqlWriter : public TFlatFileWriter {
   // errors when the statement cannot be built.
   void BeforeWork() override;
   void StartRecord() override;
-  // Puts the value into the record's statement as a literal; throws when the builder cannot
-  // convert it (for example a text the number parser rejects in a numeric column).
+  // Puts the value into the record's statement as a literal. A value a load would refuse (a text
+  // the number parser rejects in a numeric column, ...) fails with Exception
+  // "TSqlWriter.SetValue <field>" CR LF + the reason the load gives.
   void SetValue(int index, const QString& value) override;
   // Appends the record's statement; throws EInOutError when writing fails.
   void Write() override;

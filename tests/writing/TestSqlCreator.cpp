@@ -142,7 +142,7 @@ TEST_F(SqlCreatorTest, FillValuePutsLiteralsOfEachColumnKind) {
       {1, "null", ",convert(nvarchar(50),null),"},
       {1, "NULL", ",convert(nvarchar(50),'NULL'),"},
       {1, "0", ",convert(nvarchar(50),null),"},
-      {1, "a'&b", ",convert(nvarchar(50),'a&b'),"},
+      {1, "a'&b", ",convert(nvarchar(50),'a''&b'),"},  // as a load stores it
       {2, "line\r\nbreak", ",'line\r\nbreak',"},
       {3, "0000-00-00 00:00:00.0", ",null,convert(nvarchar(MAX)"},
       {3, "N/A", ",null,convert(nvarchar(MAX)"},
@@ -154,14 +154,16 @@ TEST_F(SqlCreatorTest, FillValuePutsLiteralsOfEachColumnKind) {
       {0, "NumberLong(42)", "values (convert(int,42),"},
       {5, "n/a", ",convert(decimal(10,2),null),"},
       {5, "0", ",convert(decimal(10,2),null),"},
-      {6, "0", ",convert(bit,0))"},
+      {6, "0", ",convert(bit,null))"},  // its NULLIF value, as for a load
       {6, "yes", ",convert(bit,1))"},
       {6, "", ",convert(bit,null))"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Value);
-    // A format chosen for the date column: day-first values are rewritten for SQL Server.
+    // A format chosen for the date column: day-first values are rewritten for SQL Server. Values
+    // are read with the formats the statement was prepared with, as in a load.
     table->DateFormats.SetValue("created", QString(c.Value) == "31/01/2020" ? "dd/mm/yyyy" : "");
+    creator.PrepareFields();
     EXPECT_TRUE(fill(c.Index, c.Value).contains(c.Part)) << fill(c.Index, c.Value).toStdString();
   }
   // Signed twice: neither reading is safe.

@@ -98,6 +98,32 @@ TEST_F(SqlWriterTest, ReplaceDeletesFirstAndUpsertWritesTheUpsertPerRecord) {
   EXPECT_TRUE(text.endsWith("where [id]=convert(int,2);\r\n"));
 }
 
+TEST_F(SqlWriterTest, TheSamplesSettleOnlyAutoDetectFormatsAsForALoad) {
+  // A day-first format chosen for the column reads an ambiguous date as a load reads it, whatever
+  // the samples suggest; an "auto detect" format is settled from them.
+  const struct {
+    const char* Chosen;
+    const char* Settled;
+    const char* Literal;
+  } cases[] = {{"dd/mm/yyyy", "dd/mm/yyyy", "convert(datetime,'2020-02-01')"},
+               // SQL Server reads month-first dates as they are.
+               {"auto detect", "mm/dd/yyyy", "convert(datetime,'01/02/2020')"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Chosen);
+    auto table = Orders("Append");
+    table->DateFormats.AddPair("created", c.Chosen);
+    const QString name = MakeTestFolder("script") + "/samples.sql";
+    TSqlWriter writer;
+    writer.SetFileName(name);
+    writer.SetEncoding("UTF-8");
+    writer.SetTableStruct(table.get());
+    writer.ReadSourceSample({{"1", "a", "02/13/2020"}, {"2", "b", "02/01/2020"}});
+    EXPECT_EQ(table->DateFormats.Value("created"), c.Settled);
+    LoadRows(writer, {{"2", "b", "01/02/2020"}});
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(name)).contains(c.Literal)) << ReadBytes(name).toStdString();
+  }
+}
+
 // SQLite and PostgreSQL run the scripts written for them, and the rows match the values.
 class ScriptRunTest : public ::testing::TestWithParam<const char*> {
  protected:
