@@ -10,6 +10,7 @@
 #include "app/UQuillmarrow.h"
 #include "platform/UAppSettings.h"
 #include "platform/ULogger.h"
+#include "ui/UWindowClasses.h"
 #include "ui/UWindowFeedback.h"
 #include "ui/UWindowRun.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char* argv[]) {
   }
 
   RegisterProgramClasses();
+  if (windowFeedback) RegisterWindowClasses();
   TDebugHelper::Initialize();
   TAppSettings::Load();
   TApp::SetProcessArguments(arguments);

@@ -1,0 +1,5 @@
+#include "ui/UWindowClasses.h"
+
+#include "platform/URttiUtil.h"
+
+void RegisterWindowClasses() {}
