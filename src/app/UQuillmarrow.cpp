@@ -15,6 +15,7 @@
 #include "connection/UMsSqlDBLogonOption.h"
 #include "connection/UPostgresDBLogonOption.h"
 #include "connection/USqliteDBLogonOption.h"
+#include "destination/UTableDestController.h"
 #include "platform/UException.h"
 #include "platform/URttiUtil.h"
 #include "typing/UMsSqlDateFormatParser.h"
@@ -43,6 +44,7 @@ TQuillmarrow* TQuillmarrow::Instance(TConvertFeedback* feedback) {
 }
 
 void RegisterProgramClasses() {
+  TRttiUtil::RegisterClass<TTableDestController>(QStringLiteral("UTableDestController.TTableDestController"));
   TRttiUtil::RegisterComponent<TSQLServerUniProvider>(QStringLiteral("SQLServerUniProvider.TSQLServerUniProvider"));
   TRttiUtil::RegisterClass<TMsSqlDBLogonOption>(QStringLiteral("UMsSqlDBLogonOption.TMsSqlDBLogonOption"));
   TRttiUtil::RegisterClass<TMsSqlTableCreator>(QStringLiteral("UMsSqlTableCreator.TMsSqlTableCreator"));

@@ -14,6 +14,7 @@ void TTableFieldMapController::SetView(TFieldMapView* view) {
   FTableView = dynamic_cast<TTableFieldMapView*>(view);
   Q_ASSERT(!view || FTableView);
   TFieldMapController::SetView(view);
+  if (FTableView) FTableView->SetController(this);
 }
 
 TTableDestOptions* TTableFieldMapController::TableDestOptions() const {

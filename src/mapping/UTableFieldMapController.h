@@ -16,9 +16,13 @@
 #include "mapping/UFieldMapController.h"
 
 class TTableDestOptions;
+class TTableFieldMapController;
 
 class TTableFieldMapView : public TFieldMapView {
  public:
+  // The controller that took this view (SetView), so that the grid can report the user's choice of
+  // a Table Field (TableFieldChosen) and read the options it previews; borrowed.
+  virtual void SetController(TTableFieldMapController* controller) { (void)controller; }
   // The Table Field choices of every row: the table's column names in table order.
   virtual void SetTableFieldChoices(const QStringList& names) = 0;
   // The Date/Number Format choices; the view hides that column while the list is empty.
