@@ -106,9 +106,13 @@ TSetTableDlg::TSetTableDlg(TObject* owner) : TWizardDlg(owner) {
   header->setStretchLastSection(true);
   const int character = fields->fontMetrics().averageCharWidth();
   // Widths in characters, so that they follow the font and the screen's scale.
-  const std::pair<TMapColumn, int> widths[] = {{mcFileColumn, 18}, {mcTableField, 20}, {mcFormat, 20},
-                                               {mcNullIf, 9},       {mcSample, 18},     {mcWritten, 20}};
-  for (const auto& [column, width] : widths) header->resizeSection(column, character * width);
+  // Never narrower than the caption, which would be clipped.
+  const std::pair<TMapColumn, int> widths[] = {{mcFileColumn, 16}, {mcTableField, 18}, {mcFormat, 20},
+                                               {mcNullIf, 8},       {mcSample, 22},     {mcWritten, 24}};
+  for (const auto& [column, width] : widths) {
+    const int caption = header->fontMetrics().horizontalAdvance(MapCaptions.at(column)) + 3 * character;
+    header->resizeSection(column, std::max(character * width, caption));
+  }
   auto* selectAll = new QPushButton(QStringLiteral("Select &All"), map);
   selectAll->setObjectName(QStringLiteral("btnSelectAll"));
   selectAll->setAccessibleName(QStringLiteral("Select All"));

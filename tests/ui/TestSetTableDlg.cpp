@@ -42,7 +42,8 @@
 namespace {
 
 void Screenshot(QWidget* widget, const QString& name) {
-  const QString folder = QFileInfo(QStringLiteral(QUILLMARROW_EXE)).absolutePath() + QStringLiteral("/screenshots");
+  // The executable is built in <build>/src.
+  const QString folder = QDir::cleanPath(QFileInfo(QStringLiteral(QUILLMARROW_EXE)).absolutePath() + "/../screenshots");
   QDir().mkpath(folder);
   QApplication::processEvents();
   EXPECT_TRUE(widget->grab().save(folder + u'/' + name + QStringLiteral(".png")));
