@@ -16,6 +16,8 @@
 #include "connection/UPostgresDBLogonOption.h"
 #include "connection/USqliteDBLogonOption.h"
 #include "destination/UTableDestController.h"
+#include "json/UJsonSourceController.h"
+#include "model/UFolderChoiceController.h"
 #include "platform/UException.h"
 #include "platform/URttiUtil.h"
 #include "typing/UMsSqlDateFormatParser.h"
@@ -69,4 +71,7 @@ void RegisterProgramClasses() {
       QStringLiteral("UPostgresDateFormatParser.TPostgresDateFormatParser"));
   TRttiUtil::RegisterClass<TPostgresSqlCreator>(QStringLiteral("UPostgresSqlCreator.TPostgresSqlCreator"));
   TRttiUtil::RegisterClass<TSqliteSqlCreator>(QStringLiteral("USqliteSqlCreator.TSqliteSqlCreator"));
+  // The wizard's controllers of the source steps; their UI packages are window classes.
+  TRttiUtil::RegisterClass<TJsonSourceController>(QStringLiteral("UJsonSourceController.TJsonSourceController"));
+  TRttiUtil::RegisterClass<TFolderChoiceController>(QStringLiteral("UFolderChoiceController.TFolderChoiceController"));
 }

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/UException.h"
@@ -19,7 +20,9 @@ namespace {
 
 }  // namespace
 
-void TFileDownloader::Download(const QString& url, const QString& fileName) {
+void TFileDownloader::Download(const QString& url, const QString& fileName) { Download(url, fileName, nullptr); }
+
+void TFileDownloader::Download(const QString& url, const QString& fileName, TDownloadProgress* progress) {
   if (fileName.isEmpty()) RaiseCannotCreate(fileName, QStringLiteral("no file name"));
   QDir().mkpath(QFileInfo(fileName).absolutePath());
   QSaveFile file(fileName);
@@ -41,14 +44,33 @@ void TFileDownloader::Download(const QString& url, const QString& fileName) {
     }
   };
   QObject::connect(reply, &QNetworkReply::readyRead, writeAvailable);
+  bool canceled = false;
+  const auto checkCanceled = [&] {
+    if (progress && !canceled && progress->Canceled()) {
+      canceled = true;
+      reply->abort();
+    }
+  };
+  QTimer cancelPoll;
+  if (progress) {
+    QObject::connect(reply, &QNetworkReply::downloadProgress, [&](qint64 bytes, qint64 total) {
+      progress->Received(bytes, total);
+      checkCanceled();
+    });
+    QObject::connect(&cancelPoll, &QTimer::timeout, checkCanceled);
+    cancelPoll.start(100);
+  }
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!reply->isFinished()) loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+  cancelPoll.stop();
   writeAvailable();
   const QNetworkReply::NetworkError error = reply->error();
   QString message = reply->errorString();
   // Qt reports its own transfer time-out as a cancelled operation, which names no cause.
-  if (error == QNetworkReply::OperationCanceledError && writeError.isEmpty())
+  if (canceled)
+    message = QStringLiteral("Download canceled");
+  else if (error == QNetworkReply::OperationCanceledError && writeError.isEmpty())
     message = QStringLiteral("Transfer timed out: nothing received for %1 ms").arg(TransferTimeoutMs);
   if (!message.contains(url)) message += QStringLiteral(" (") + url + u')';
   reply->deleteLater();
@@ -57,7 +79,7 @@ void TFileDownloader::Download(const QString& url, const QString& fileName) {
     file.cancelWriting();
     RaiseCannotCreate(fileName, writeError);
   }
-  if (error != QNetworkReply::NoError) {
+  if (error != QNetworkReply::NoError || canceled) {
     file.cancelWriting();
     throw Exception(message);
   }

@@ -8,6 +8,16 @@
 
 #include <QString>
 
+// Watches a transfer for a window that shows its progress and offers a way to stop it.
+class TDownloadProgress {
+ public:
+  virtual ~TDownloadProgress() = default;
+  // Bytes received so far; total is -1 while the server has not said how many will come.
+  virtual void Received(qint64 bytes, qint64 total) = 0;
+  // Asked as data arrives and every 100 ms; true ends the transfer as failed.
+  virtual bool Canceled() const = 0;
+};
+
 class TFileDownloader {
  public:
   static inline int TransferTimeoutMs = 60000;
@@ -18,4 +28,8 @@ class TFileDownloader {
   // file \"<file>\": <system error>" when the target cannot be written. The target's folder is
   // created when missing.
   static void Download(const QString& url, const QString& fileName);
+  // The same, watched by progress (borrowed). The loop then handles every event, user input
+  // included, so that the window can offer its Stop: the caller keeps the user from anything else
+  // meanwhile. A canceled transfer throws "Download canceled (<url>)" and leaves the target as it was.
+  static void Download(const QString& url, const QString& fileName, TDownloadProgress* progress);
 };

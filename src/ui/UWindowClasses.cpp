@@ -2,10 +2,20 @@
 
 #include "platform/URttiUtil.h"
 #include "ui/UFieldMapUIPackage.h"
+#include "ui/UFolderChoiceUIPackage.h"
+#include "ui/UJsonSourceUIPackage.h"
+#include "ui/UOpenFolderDlg.h"
+#include "ui/UOpenJsonDlg.h"
+#include "ui/UOpenUrlDlg.h"
 #include "ui/USetTableDlg.h"
 #include "ui/UTableDestUIPackage.h"
 
 void RegisterWindowClasses() {
+  TRttiUtil::RegisterComponent<TOpenJsonDlg>(QStringLiteral("UOpenJsonDlg.TOpenJsonDlg"));
+  TRttiUtil::RegisterComponent<TOpenUrlDlg>(QStringLiteral("UOpenUrlDlg.TOpenUrlDlg"));
+  TRttiUtil::RegisterComponent<TOpenFolderDlg>(QStringLiteral("UOpenFolderDlg.TOpenFolderDlg"));
+  TRttiUtil::RegisterClass<TJsonSourceUIPackage>(QStringLiteral("UJsonSourceUIPackage.TJsonSourceUIPackage"));
+  TRttiUtil::RegisterClass<TFolderChoiceUIPackage>(QStringLiteral("UFolderChoiceUIPackage.TFolderChoiceUIPackage"));
   TRttiUtil::RegisterComponent<TSetTableDlg>(QStringLiteral("USetTableDlg.TSetTableDlg"));
   TRttiUtil::RegisterClass<TTableDestUIPackage>(QStringLiteral("UTableDestUIPackage.TTableDestUIPackage"));
   TRttiUtil::RegisterClass<TFieldMapUIPackage>(QStringLiteral("UFieldMapUIPackage.TFieldMapUIPackage"));
