@@ -76,7 +76,7 @@ class SSHTunnelTest : public ::testing::Test {
     option.SSHOption.SSHUserName = ssh.User;
     option.SSHOption.SSHPassword = sshPassword;
     static int made = 0;
-    const QString file = MakeTestFolder("ssh-session") + QString("/tunnel%1.jif").arg(++made);
+    const QString file = MakeTestFolder(QString("ssh-session%1").arg(++made)) + "/tunnel.jif";
     option.SaveToFile(file, "TargetDB");
     return file;
   }
