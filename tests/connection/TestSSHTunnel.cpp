@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkInterface>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -140,6 +141,11 @@ TEST_F(SSHTunnelTest, ASessionLogsOnThroughTheTunnelOnceTheNamedHostKeyIsAccepte
   big.SetSQL("select string_agg(md5(i::text), '') from generate_series(1, 20000) i");
   big.Open();
   EXPECT_EQ(big.Fields(0).AsString().size(), 20000 * 32);
+
+  TPostgresDBLogonOption readBack;
+  readBack.ReadFrom(*logon.Connection(), *logon.SSHConnection());
+  EXPECT_TRUE(readBack.UseSSH);
+  EXPECT_EQ(readBack.SSHOption.SSHPort, ssh.Port);
 
   const QString stored = QString::fromUtf8(KnownHosts());
   EXPECT_TRUE(stored.startsWith(QString("[%1]:%2 ssh-ed25519 ").arg(ssh.Host).arg(ssh.Port))) << stored.toStdString();
@@ -279,9 +285,12 @@ TEST_F(SSHTunnelTest, TheUsersKeyLogsOnWithoutAPasswordAndBusyLocalPortsAreSkipp
   tunnel.Connect();
   EXPECT_EQ(tunnel.LocalPort, held.First + 2);
   EXPECT_TRUE(tunnel.ChannelConnected());
-  // The tunnel listens on loopback only.
-  QTcpServer any;
-  EXPECT_TRUE(any.listen(QHostAddress::AnyIPv4, static_cast<quint16>(tunnel.LocalPort)) == false);
+  // The tunnel listens on loopback only: the same port is still free on the host's other addresses.
+  for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+    if (address.protocol() != QAbstractSocket::IPv4Protocol || address.isLoopback()) continue;
+    QTcpServer other;
+    EXPECT_TRUE(other.listen(address, static_cast<quint16>(tunnel.LocalPort))) << address.toString().toStdString();
+  }
   tunnel.Disconnect();
   tunnel.Connect();
   EXPECT_EQ(tunnel.LocalPort, held.First + 2) << "a second connect starts where the first ended";
