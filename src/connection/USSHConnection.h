@@ -46,6 +46,7 @@ class TSSHConnection {
   QString HostName;                      // SSH server
   int Port = 0;                          // SSH server port
   QString UserName;
+  // "Password": the user's keys, then Password; anything else: the user's keys alone.
   QString AuthKind = QStringLiteral("Password");
   QString Password;                      // plain text in memory only
   int LocalPort = FirstLocalPort;        // the tunnel's local end; moves upwards across connects
