@@ -9,6 +9,7 @@
 #include "cmdline/UTerminalFeedback.h"
 #include "connection/UDBLogon.h"
 #include "connection/UDBObjectFactory.h"
+#include "connection/USSHConnection.h"
 #include "destination/UTableDestOptions.h"
 #include "engine/UConvertOutputer.h"
 #include "platform/UException.h"
@@ -45,6 +46,9 @@ const char* const Usage =
     "  dbtype=SQL Server|SQLite|PostgreSQL           the kind of database (default SQL Server)\n"
     "  database=<name, or the SQLite file>           server=<host>  port=<port>\n"
     "  username=<user>  password=<password>          auth=server|windows (SQL Server)\n"
+    "  ssh_hostkey=SHA256:<fingerprint>              accept the SSH server's key when it is new\n"
+    "                                                and has this fingerprint (a TargetDB section\n"
+    "                                                with UseSSH=1)\n"
     "\n"
     "Options of an import at once:\n"
     "  dataitem=<path>         the node that holds the records (default: the records of a file of\n"
@@ -193,7 +197,12 @@ bool TDBConvertCmdLineProcessor::Logon() {
 
 bool TDBConvertCmdLineProcessor::LogonDestination(TDBObjectFactory& factory, bool givenOnCommandLine) {
   if (givenOnCommandLine) return factory.GetLogon()->LogonFromParams(Params());
-  if (SessionHasSection(TargetDB)) return factory.GetLogon()->LogonFromFile(FSessionFileName, TargetDB);
+  if (SessionHasSection(TargetDB)) {
+    // A command-line run has nobody to ask about an SSH server's new key: only the fingerprint
+    // named here accepts one.
+    factory.GetLogon()->SSHConnection()->AcceptedFingerprint = ParamValue(QStringLiteral("ssh_hostkey"));
+    return factory.GetLogon()->LogonFromFile(FSessionFileName, TargetDB);
+  }
   CmdLogger().Error(QStringLiteral("Can not logon Target DB, no cmd params, no ini values."));
   return false;
 }

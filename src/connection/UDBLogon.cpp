@@ -7,6 +7,7 @@
 #include "connection/UDBLogonForm.h"
 #include "connection/UDBObjectFactory.h"
 #include "connection/ULogonOption.h"
+#include "connection/USSHConnection.h"
 #include "platform/UIniFile.h"
 #include "platform/ULogger.h"
 #include "platform/UNameValueList.h"
@@ -35,6 +36,7 @@ TDBLogon::TDBLogon(const QString& dbType)
     : FDBType(dbType),
       FProvider(TRttiUtil::CreateComponent(ProviderClassNameOfKind(dbType), nullptr)),
       FConnection(TDBObjectFactory::CreateConnection(dbType)),
+      FSSHConnection(std::make_unique<TSSHConnection>()),
       FLogonOption(TDBObjectFactory::CreateDBLogonOption(dbType)) {
   FLogonOption->ConnectionCreated(*FConnection);
 }
@@ -42,6 +44,8 @@ TDBLogon::TDBLogon(const QString& dbType)
 TDBLogon::~TDBLogon() {
   FLogonForm.reset();
   FLogonOption.reset();
+  if (FConnection) FConnection->Disconnect();
+  FSSHConnection.reset();
   FConnection.reset();
   FProvider.reset();
 }
@@ -52,25 +56,66 @@ bool TDBLogon::FinishLogon() {
   return connected;
 }
 
+bool TDBLogon::TunnelWanted() const { return FLogonOption->UseSSH && FLogonOption->CanTunnel(); }
+
+void TDBLogon::OpenTunnel() {
+  FSSHConnection->DestPort = FConnection->Port();
+  FSSHConnection->Connect();
+  FConnection->SetServer(QStringLiteral("127.0.0.1"));
+  FConnection->SetPort(FSSHConnection->LocalPort);
+}
+
+void TDBLogon::OpenConnection() {
+  if (!TunnelWanted()) {
+    FConnection->Connect();
+    return;
+  }
+  OpenTunnel();
+  FConnection->Connect();
+  FSSHConnection->SaveAcceptedHostKey();
+}
+
 bool TDBLogon::LogonFromFile(const QString& fileName, const QString& section) {
   FLogonOption->LoadFromFile(fileName, section);
-  FConnection->Disconnect();
-  FLogonOption->WriteTo(*FConnection);
+  Disconnect();
+  FLogonOption->WriteTo(*FConnection, *FSSHConnection);
   const QString prefix = QStringLiteral("Can not via ini login database ") + FConnection->Database() + QStringLiteral(". ");
-  if (FLogonOption->UseSSH)
-    throw Exception(prefix + QStringLiteral("At SSH connect: SSH tunnels are not supported by this program."));
+  if (FLogonOption->UseSSH && !FLogonOption->CanTunnel())
+    TLog::GetLogger(QStringLiteral("cmdline"))
+        .Info(FLogonOption->GetDBTypeName() + QStringLiteral(" opens a database file, not a server: the SSH tunnel of \"") +
+              section + QStringLiteral("\" is ignored."));
+  if (TunnelWanted()) {
+    try {
+      OpenTunnel();
+    } catch (const Exception& error) {
+      throw Exception(prefix + QStringLiteral("At SSH connect: ") + error.Message());
+    }
+  }
   try {
     FConnection->Connect();
   } catch (const Exception& error) {
+    // A forward the SSH server refused reaches the client only as a closed connection; the
+    // refusal is the reason worth reading.
+    const QString forwardError = FSSHConnection->ForwardError();
+    Disconnect();
+    if (!forwardError.isEmpty()) throw Exception(prefix + QStringLiteral("At SSH connect: ") + forwardError);
     throw Exception(prefix + error.Message());
+  }
+  if (TunnelWanted()) {
+    try {
+      FSSHConnection->SaveAcceptedHostKey();
+    } catch (const Exception& error) {
+      Disconnect();
+      throw Exception(prefix + QStringLiteral("At SSH connect: ") + error.Message());
+    }
   }
   return FinishLogon();
 }
 
 bool TDBLogon::LogonFromParams(const TNameValueList& params) {
   FLogonOption->LoadFromParams(params);
-  FConnection->Disconnect();
-  FLogonOption->WriteTo(*FConnection);
+  Disconnect();
+  FLogonOption->WriteTo(*FConnection, *FSSHConnection);
   try {
     FConnection->Connect();
   } catch (const Exception& error) {
@@ -91,7 +136,10 @@ bool TDBLogon::LogonByDialog() {
   return FinishLogon();
 }
 
-void TDBLogon::Disconnect() { FConnection->Disconnect(); }
+void TDBLogon::Disconnect() {
+  FConnection->Disconnect();
+  FSSHConnection->Disconnect();
+}
 
 bool TDBLogon::CheckConnection() {
   const auto helper = TDBObjectFactory::CreateDBHelper(FConnection->ProviderName());
@@ -108,8 +156,15 @@ bool TDBLogon::CheckConnection() {
   }
   if (alive) return true;
   try {
-    FConnection->Disconnect();
-    FConnection->Connect();
+    if (TunnelWanted()) {
+      // The tunnel may have died with the connection: both are opened again from the option.
+      Disconnect();
+      FLogonOption->WriteTo(*FConnection, *FSSHConnection);
+      OpenConnection();
+    } else {
+      FConnection->Disconnect();
+      FConnection->Connect();
+    }
   } catch (const Exception& error) {
     if (ErrorNotifier()) ErrorNotifier()(error.Message());
     else TLog::GetLogger().Error(error.Message());
@@ -120,9 +175,14 @@ bool TDBLogon::CheckConnection() {
 QString TDBLogon::GetConnectionDescription() const { return FLogonOption->GetConnectionDescription(*FConnection); }
 
 bool TDBLogon::ConnectAndRemember(const QString& role) {
-  FConnection->Disconnect();
-  FLogonOption->WriteTo(*FConnection);
-  FConnection->Connect();
+  Disconnect();
+  FLogonOption->WriteTo(*FConnection, *FSSHConnection);
+  try {
+    OpenConnection();
+  } catch (...) {
+    Disconnect();
+    throw;
+  }
   if (!FConnection->IsConnected()) return false;
   const QString description = GetConnectionDescription();
   FLogonOption->SaveToRegistry(description);
@@ -132,18 +192,18 @@ bool TDBLogon::ConnectAndRemember(const QString& role) {
 }
 
 QStringList TDBLogon::FetchDatabaseNames(TUniDBDictionary& dictionary) {
-  FConnection->Disconnect();
-  FLogonOption->WriteTo(*FConnection);
+  Disconnect();
+  FLogonOption->WriteTo(*FConnection, *FSSHConnection);
   FConnection->SetDatabase(QString());
-  FConnection->Connect();
   QStringList names;
   try {
+    OpenConnection();
     names = dictionary.GetDatabases();
   } catch (...) {
-    FConnection->Disconnect();
+    Disconnect();
     throw;
   }
-  FConnection->Disconnect();
+  Disconnect();
   return names;
 }
 

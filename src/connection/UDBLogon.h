@@ -7,8 +7,9 @@
 // command-line parameters, and through the dialog. Creating a logon never connects; logging on
 // again first closes the open connection, so the new settings always take effect.
 //
-// SSH tunnels are not available: a logon section asking for one fails with the tunnel message
-// below instead of connecting directly.
+// With UseSSH set, a kind that reaches its database through the network (SQL Server, PostgreSQL)
+// opens the SSH tunnel first and connects to 127.0.0.1 at the tunnel's local port; the tunnel
+// closes with the connection. SQLite opens a local file and ignores UseSSH, saying so in the log.
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ class TConnection;
 class TDBLogonForm;
 class TDBLogonOption;
 class TNameValueList;
+class TSSHConnection;
 class TUniDBDictionary;
 
 class TDBLogon {
@@ -40,11 +42,15 @@ class TDBLogon {
   const QString& DBType() const { return FDBType; }
   TConnection* Connection() const { return FConnection.get(); }
   TDBLogonOption* LogonOption() const { return FLogonOption.get(); }
+  // The tunnel; the command line names an accepted host key on it, the window its question.
+  TSSHConnection* SSHConnection() const { return FSSHConnection.get(); }
 
-  // Reads the option from the section, writes it onto the connection and connects. Returns
-  // whether the connection is open. Throws Exception "Can not via ini login database " +
-  // database + ". " + the driver's message; with UseSSH set, "... . At SSH connect: " + the
-  // reason. Also throws what reading the section throws (a password that does not decipher).
+  // Reads the option from the section, writes it onto the connection (and the tunnel) and
+  // connects, through the tunnel when UseSSH is set. Returns whether the connection is open.
+  // Throws Exception "Can not via ini login database " + database + ". " + the driver's message;
+  // "... . At SSH connect: " + the reason when the tunnel cannot be opened or the SSH server
+  // refuses to forward to the database. A failed logon leaves connection and tunnel closed. Also
+  // throws what reading the section throws (a password that does not decipher).
   bool LogonFromFile(const QString& fileName, const QString& section);
   // The same from command-line parameters (never a tunnel); the error text begins "Can not via
   // cmd login database ".
@@ -52,7 +58,7 @@ class TDBLogon {
   // Shows the kind's logon dialog (created on first use) and returns whether the connection is
   // open afterwards. Throws the registry's error when no dialog class is registered.
   bool LogonByDialog();
-  // Closes the connection.
+  // Closes the connection, then the tunnel.
   void Disconnect();
   // Before a session runs in the window: proves the connection alive with the kind's test
   // statement (or its open state when the kind has none); a dead connection is opened again and
@@ -62,7 +68,7 @@ class TDBLogon {
   QString GetConnectionDescription() const;
 
   // The connect step of the logon dialog, after it has copied its fields into the option: writes
-  // the option onto the connection and opens it; once open, remembers it in the registry list
+  // the option onto the connection and opens it (through the tunnel when UseSSH is set); once open, remembers it in the registry list
   // under its connection description, marks it as the last entry of the role and logs the
   // option's description at debug level. Throws the driver's error unchanged.
   bool ConnectAndRemember(const QString& role);
@@ -84,10 +90,16 @@ class TDBLogon {
 
  private:
   bool FinishLogon();
+  bool TunnelWanted() const;
+  // Opens the tunnel to the connection's port and points the connection at its local end.
+  void OpenTunnel();
+  // The tunnel when wanted, then the connection.
+  void OpenConnection();
 
   QString FDBType;
   std::unique_ptr<TObject> FProvider;
   std::unique_ptr<TConnection> FConnection;
+  std::unique_ptr<TSSHConnection> FSSHConnection;
   std::unique_ptr<TDBLogonOption> FLogonOption;
   std::unique_ptr<TDBLogonForm> FLogonForm;  // made by LogonByDialog
 };

@@ -2,6 +2,7 @@
 
 #include "access/UConnection.h"
 #include "connection/UPasswordProtection.h"
+#include "connection/USSHConnection.h"
 #include "platform/UIniFile.h"
 #include "platform/UNameValueList.h"
 #include "platform/URegistryStore.h"
@@ -186,12 +187,22 @@ void TDBLogonOption::SaveToIni(TIniFile& ini, const QString& section) const {
   ini.WriteString(section, QStringLiteral("SSHPassword"), EncryptedOrEmpty(SSHOption.SSHPassword));
 }
 
-void TDBLogonOption::ReadFrom(const TConnection& connection) {
-  UseSSH = false;
+void TDBLogonOption::ReadFrom(const TConnection& connection, const TSSHConnection& ssh) {
+  UseSSH = ssh.ChannelConnected();
+  SSHOption.SSHHost = ssh.HostName;
+  SSHOption.SSHPort = ssh.Port;
+  SSHOption.SSHUserName = ssh.UserName;
+  SSHOption.SSHPassword = ssh.Password;
   ReadFromConnection(connection);
 }
 
-void TDBLogonOption::WriteTo(TConnection& connection) const { WriteToConnection(connection); }
+void TDBLogonOption::WriteTo(TConnection& connection, TSSHConnection& ssh) const {
+  ssh.HostName = SSHOption.SSHHost;
+  ssh.Port = SSHOption.SSHPort;
+  ssh.UserName = SSHOption.SSHUserName;
+  ssh.Password = SSHOption.SSHPassword;
+  WriteToConnection(connection);
+}
 
 QString TDBLogonOption::GetConnectionDescription(const TConnection& connection) const { return connection.Description(); }
 

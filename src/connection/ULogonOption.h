@@ -19,6 +19,7 @@
 
 class TConnection;
 class TIniFile;
+class TSSHConnection;
 class TNameValueList;
 class TRegistryStore;
 
@@ -100,10 +101,15 @@ class TDBLogonOption : public TLogonOption {
   virtual void WriteToConnection(TConnection& connection) const = 0;
   // "SQL Server", "SQLite", "PostgreSQL".
   virtual QString GetDBTypeName() const = 0;
-  // The connection settings back into the option. No tunnel is open, so UseSSH becomes false.
-  virtual void ReadFrom(const TConnection& connection);
-  // The option onto the connection (WriteToConnection).
-  virtual void WriteTo(TConnection& connection) const;
+  // The connection settings back into the option, with the SSH settings from the tunnel; UseSSH
+  // becomes whether the tunnel is open.
+  virtual void ReadFrom(const TConnection& connection, const TSSHConnection& ssh);
+  // The SSH settings onto the tunnel (host, port, user, password), then the option onto the
+  // connection (WriteToConnection).
+  virtual void WriteTo(TConnection& connection, TSSHConnection& ssh) const;
+  // Whether the kind reaches its database through the network, so that an SSH tunnel can carry
+  // it; a kind that opens a local file ignores UseSSH.
+  virtual bool CanTunnel() const { return true; }
   // Called once when the logon creates its connection, and after every logon attempt.
   virtual void ConnectionCreated(TConnection&) {}
   virtual void AfterLogon(TConnection&) {}

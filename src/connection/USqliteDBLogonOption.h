@@ -21,6 +21,8 @@ class TSqliteDBLogonOption : public TDBLogonOption {
   void WriteToConnection(TConnection& connection) const override;
   void ReadFromConnection(const TConnection& connection) override;
   QString GetDBTypeName() const override { return QStringLiteral("SQLite"); }
+  // A database file is opened where the program runs: no tunnel can carry it.
+  bool CanTunnel() const override { return false; }
 
   // Database as an absolute file name (see above); empty when Database is.
   QString DatabaseFileName() const;

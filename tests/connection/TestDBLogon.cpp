@@ -162,12 +162,16 @@ TEST_F(DBLogonTest, FreeTdsFailsAtOnceWhereNothingListens) {
   EXPECT_TRUE(fromFile.startsWith("Can not via ini login database sales. [FreeTDS][SQL Server]")) << fromFile.toStdString();
 }
 
-TEST_F(DBLogonTest, ASectionAskingForATunnelFailsWithoutConnecting) {
+TEST_F(DBLogonTest, ASqlServerSectionAskingForATunnelOpensItBeforeConnecting) {
+  const QString sshPort = QString::number(ClosedPort());
   const QString file = MakeTestFolder("ssh") + "/s.jif";
-  WriteBytes(file, "[TargetDB]\r\nUseSSH=1\r\nSSHHost=gate\r\nServer=127.0.0.1\r\nDatabase=sales\r\n");
+  WriteBytes(file, "[TargetDB]\r\nUseSSH=1\r\nSSHHost=127.0.0.1\r\nSSHPort=" + sshPort.toUtf8() +
+                       "\r\nServer=127.0.0.1\r\nDatabase=sales\r\n");
   TDBLogon logon("MsSql");
-  EXPECT_EQ(MessageOf([&] { logon.LogonFromFile(file, "TargetDB"); }),
-            "Can not via ini login database sales. At SSH connect: SSH tunnels are not supported by this program.");
+  const QString message = MessageOf([&] { logon.LogonFromFile(file, "TargetDB"); });
+  EXPECT_TRUE(message.startsWith("Can not via ini login database sales. At SSH connect: Can not connect to SSH server 127.0.0.1:" +
+                                 sshPort + ": "))
+      << message.toStdString();
   EXPECT_FALSE(logon.Connection()->IsConnected());
 }
 

@@ -10,6 +10,7 @@
 #include "connection/UMsSqlDBLogonOption.h"
 #include "connection/UPasswordProtection.h"
 #include "connection/UPostgresDBLogonOption.h"
+#include "connection/USSHConnection.h"
 #include "connection/USqliteDBLogonOption.h"
 #include "platform/UIniFile.h"
 #include "platform/UNameValueList.h"
@@ -295,7 +296,8 @@ TEST(LogonOptions, ConnectionSettingsReadBack) {
   connection.SpecificOptions().SetValue("Authentication", "auServer");
   TMsSqlDBLogonOption option;
   option.UseSSH = true;
-  option.ReadFrom(connection);
+  TSSHConnection ssh;
+  option.ReadFrom(connection, ssh);
   EXPECT_FALSE(option.UseSSH);
   EXPECT_EQ(option.Port, "1433");
   EXPECT_EQ(option.Authentication, "SQL Server Authentication");
