@@ -6,6 +6,7 @@
 
 #include "access/UUniSqlExecutor.h"
 #include "cmdline/UImportCommand.h"
+#include "cmdline/UScheduleCommand.h"
 #include "cmdline/UTerminalFeedback.h"
 #include "connection/UDBLogon.h"
 #include "connection/UDBObjectFactory.h"
@@ -39,6 +40,12 @@ const char* const Usage =
     "                                                run a saved session\n"
     "  quillmarrow workspace=<file> [logon]          run every session the file lists, one a line\n"
     "  quillmarrow dest_sql=<file.sql> [logon]       run a SQL script on the database\n"
+    "  quillmarrow schedule=list                     the scheduled runs in the crontab: id, schedule,\n"
+    "                                                batch file\n"
+    "  quillmarrow schedule=add batch=<file.sh> at=<schedule>\n"
+    "                                                run a batch file on a schedule\n"
+    "  quillmarrow schedule=change id=<n> at=<schedule>\n"
+    "  quillmarrow schedule=delete id=<n>\n"
     "  quillmarrow --help | -h | help=1              this text\n"
     "  quillmarrow --version                         the version\n"
     "\n"
@@ -60,6 +67,11 @@ const char* const Usage =
     "  schema=<name>           the table's schema (default the database's)\n"
     "  create_table=0|1        make a table that does not exist from the data (default 1)\n"
     "  save_session=<file.jif|file.jin>           keep the session, to run it again or open it\n"
+    "\n"
+    "Schedules (at=):\n"
+    "  daily HH:MM | weekly <mon..sun> HH:MM | hourly MM | a cron expression of five fields\n"
+    "  (\"30 2 * * 1-5\") | @daily, @hourly, @weekly, @monthly, @yearly\n"
+    "  crontab_user=<user>     another user's crontab (root only)\n"
     "\n"
     "Any run:\n"
     "  logfile=<file>          the run's log (default standard error)\n"
@@ -119,6 +131,11 @@ bool TDBConvertCmdLineProcessor::Process() {
       Print(stdout, QStringLiteral("quillmarrow %1\n").arg(QStringLiteral(QUILLMARROW_VERSION)));
       return true;
     }
+  }
+  // Scheduling needs no database: it only edits the crontab.
+  if (!ParamValue(QStringLiteral("schedule")).isEmpty()) {
+    RunScheduleCommand(*this);
+    return true;
   }
   FSessionFileName = ParamValue(QStringLiteral("session"));
   FWorkspaceFileName = ParamValue(QStringLiteral("workspace"));

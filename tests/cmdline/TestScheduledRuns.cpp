@@ -1,0 +1,207 @@
+// Scheduled runs as crontab entries, through the real crontab command. The tests use the crontab
+// of a system user of their own ("quillcron", made on first use; crontab -u needs root), one test
+// at a time under a lock, so no real user's crontab is ever touched.
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <functional>
+#include <unistd.h>
+
+#include "TestSupport.h"
+#include "cmdline/UScheduledRuns.h"
+#include "platform/UException.h"
+
+namespace {
+
+const QString CronUser = QStringLiteral("quillcron");
+
+struct TRun {
+  int ExitCode = -1;
+  QString Out, Err;
+};
+
+TRun Command(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+  QProcess process;
+  process.start(program, arguments);
+  process.write(input);
+  process.closeWriteChannel();
+  process.waitForFinished(60000);
+  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+class CrontabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (getuid() != 0) GTEST_SKIP() << "crontab -u of the test user needs root";
+    Lock.setStaleLockTime(0);
+    ASSERT_TRUE(Lock.lock());
+    if (Command("id", {"-u", CronUser}).ExitCode != 0)
+      ASSERT_EQ(Command("useradd", {"--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
+                                    "/usr/sbin/nologin", CronUser})
+                    .ExitCode,
+                0);
+    Command("crontab", {"-u", CronUser, "-r"});
+    Folder = MakeTestFolder("cron");
+  }
+  void TearDown() override {
+    if (Lock.isLocked()) {
+      Command("crontab", {"-u", CronUser, "-r"});
+      Lock.unlock();
+    }
+  }
+
+  static void Install(const QByteArray& text) { ASSERT_EQ(Command("crontab", {"-u", CronUser, "-"}, text).ExitCode, 0); }
+  static QString Installed() { return Command("crontab", {"-u", CronUser, "-l"}).Out; }
+
+  // A batch file that leaves a mark beside itself when it runs.
+  QString Batch(const QString& name) {
+    const QString fileName = Folder + '/' + name;
+    WriteBytes(fileName, "#!/bin/sh\ntouch \"$0.ran\"\n");
+    QFile::setPermissions(fileName, QFile::permissions(fileName) | QFile::ExeOwner);
+    return fileName;
+  }
+
+  QLockFile Lock{QDir::tempPath() + "/quillmarrow-crontab-test.lock"};
+  QString Folder;
+};
+
+TEST(CronSchedule, FormsAndCronExpressions) {
+  const struct {
+    const char* At;
+    const char* Cron;
+  } valid[] = {
+      {"daily 02:30", "30 2 * * *"},       {"daily 2:05", "5 2 * * *"},      {"weekly Mon 23:59", "59 23 * * mon"},
+      {"weekly sunday 0:00", "0 0 * * sun"}, {"hourly 15", "15 * * * *"},     {"hourly :07", "7 * * * *"},
+      {"30 2 * * 1-5", "30 2 * * 1-5"},    {"*/15 8-18 * jan-mar,dec 0,7", "*/15 8-18 * jan-mar,dec 0,7"},
+      {"  0   3 1 * *  ", "0 3 1 * *"},    {"@DAILY", "@daily"},
+  };
+  for (const auto& c : valid) EXPECT_EQ(CronSchedule(c.At), c.Cron) << c.At;
+
+  const struct {
+    const char* At;
+    const char* Message;
+  } invalid[] = {
+      {"", "Invalid schedule \"\": empty"},
+      {"daily 24:00", "Invalid schedule \"daily 24:00\": \"24:00\" is not a time of day"},
+      {"daily noon", "Invalid schedule \"daily noon\": \"noon\" is not a time HH:MM"},
+      {"weekly xyz 1:00", "Invalid schedule \"weekly xyz 1:00\": \"xyz\" is not a day of the week"},
+      {"hourly 60", "Invalid schedule \"hourly 60\": \"60\" is not a minute 0 to 59"},
+      {"60 * * * *", "Invalid schedule \"60 * * * *\": minute \"60\" is not between 0 and 59"},
+      {"0 0 0 * *", "Invalid schedule \"0 0 0 * *\": day of month \"0\" is not between 1 and 31"},
+      {"0 5-2 * * *", "Invalid schedule \"0 5-2 * * *\": hour range \"5-2\" runs backwards"},
+      {"*/0 * * * *", "Invalid schedule \"*/0 * * * *\": minute step in \"*/0\" is not a positive number"},
+      {"0 2 * *", "Invalid schedule \"0 2 * *\": a cron expression has five fields, this one 4"},
+      {"@reboot", "Invalid schedule \"@reboot\": unknown name"},
+      {"0 2 * * * rm -rf /", "Invalid schedule \"0 2 * * * rm -rf /\": a cron expression has five fields, this one 8"},
+  };
+  for (const auto& c : invalid) {
+    try {
+      CronSchedule(c.At);
+      ADD_FAILURE() << "no error for " << c.At;
+    } catch (const Exception& error) {
+      EXPECT_TRUE(error.Message().startsWith(c.Message)) << error.Message().toStdString();
+    }
+  }
+}
+
+// Other entries, comments, blank lines and a line without its line end survive every change.
+TEST_F(CrontabTest, OurEntriesComeAndGoOthersKeptByteForByte) {
+  const QByteArray foreign = "# the admin's own\nMAILTO=\"\"\n\n17 *\t* * *  /usr/bin/backup --all % tag\n";
+  Install(foreign);
+  TCrontab crontab(CronUser);
+  const TScheduledRun first = crontab.Add(Batch("nightly.sh"), "daily 02:30");
+  const QString odd = Batch("it's 100% $HOME `x`.sh");
+  const TScheduledRun second = crontab.Add(odd, "weekly fri 18:00");
+  EXPECT_EQ(first.Id, 1);
+  EXPECT_EQ(second.Id, 2);
+  EXPECT_TRUE(Installed().startsWith(QString::fromUtf8(foreign)));
+
+  QList<TScheduledRun> runs = crontab.List();
+  ASSERT_EQ(runs.size(), 2);
+  EXPECT_EQ(runs[0].Schedule, "30 2 * * *");
+  EXPECT_EQ(runs[1].Schedule, "0 18 * * fri");
+  EXPECT_EQ(runs[1].BatchFile, odd);
+
+  // The entry's command as cron runs it: "\%" becomes "%", then sh.
+  const QString line = Installed().split('\n').filter(QStringLiteral("0 18 * * fri")).value(0);
+  QString command = line.mid(QStringLiteral("0 18 * * fri ").size());
+  ASSERT_EQ(Command("sh", {"-c", command.replace("\\%", "%")}).ExitCode, 0) << command.toStdString();
+  EXPECT_TRUE(QFile::exists(odd + ".ran"));
+
+  crontab.Change(1, "hourly 5");
+  runs = crontab.List();
+  EXPECT_EQ(runs[0].Schedule, "5 * * * *");
+  EXPECT_EQ(runs[0].BatchFile, Folder + "/nightly.sh");
+
+  crontab.Delete(1);
+  crontab.Delete(2);
+  EXPECT_TRUE(crontab.List().isEmpty());
+  EXPECT_EQ(Installed().toUtf8(), foreign);
+}
+
+TEST_F(CrontabTest, BadRequestsNamedAndNothingWritten) {
+  Install("# mine\n");
+  TCrontab crontab(CronUser);
+  const struct {
+    std::function<void()> Call;
+    QString Message;
+  } cases[] = {
+      {[&] { crontab.Add(Folder + "/missing.sh", "daily 1:00"); }, "Batch file \"" + Folder + "/missing.sh\" not found."},
+      {[&] { crontab.Add(Batch("a.sh"), "daily 25:00"); }, "Invalid schedule \"daily 25:00\""},
+      {[&] { crontab.Add(Batch("line\nbreak.sh"), "daily 1:00"); }, "The batch file name \"" + Folder + "/line break.sh\" holds a line break"},
+      {[&] { crontab.Change(7, "daily 1:00"); }, "No scheduled run 7 in the crontab."},
+      {[&] { crontab.Delete(7); }, "No scheduled run 7 in the crontab."},
+      {[&] { TCrontab("no-such-user-qm").List(); }, "Can not read the crontab: "},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.Call();
+      ADD_FAILURE() << "no error for " << c.Message.toStdString();
+    } catch (const Exception& error) {
+      EXPECT_TRUE(error.Message().startsWith(c.Message)) << error.Message().toStdString();
+    }
+  }
+  EXPECT_EQ(Installed(), "# mine\n");
+}
+
+// A crontab that crontab itself refuses to install again (a broken line put there by hand): the
+// add fails with crontab's reason and the crontab stays as it was.
+TEST_F(CrontabTest, CrontabThatCannotBeWritten) {
+  const QString spool = "/var/spool/cron/crontabs/" + CronUser;
+  WriteBytes(spool, "this is no cron line\n");
+  TCrontab crontab(CronUser);
+  try {
+    crontab.Add(Batch("a.sh"), "daily 1:00");
+    FAIL() << "no error";
+  } catch (const Exception& error) {
+    EXPECT_TRUE(error.Message().startsWith("Can not write the crontab: ")) << error.Message().toStdString();
+  }
+  EXPECT_EQ(ReadBytes(spool), "this is no cron line\n");
+}
+
+TEST_F(CrontabTest, CommandLineAddListChangeDelete) {
+  const QString batch = Batch("run me.sh");
+  const QString user = "crontab_user=" + CronUser;
+  TProcessResult added = RunQuillmarrow({"schedule=add", "batch=" + batch, "at=daily 02:30", user});
+  EXPECT_EQ(added.ExitCode, 0) << added.Err.toStdString();
+  EXPECT_EQ(QString::fromUtf8(added.Out), "1\t30 2 * * *\t" + batch + '\n');
+
+  const TProcessResult changed = RunQuillmarrow({"schedule=change", "id=1", "at=0 6 * * 1-5", user});
+  EXPECT_EQ(QString::fromUtf8(changed.Out), "1\t0 6 * * 1-5\t" + batch + '\n');
+  EXPECT_EQ(QString::fromUtf8(RunQuillmarrow({"schedule=list", user}).Out), "1\t0 6 * * 1-5\t" + batch + '\n');
+
+  const TProcessResult bad = RunQuillmarrow({"schedule=add", "batch=" + batch, "at=daily 99:00", user});
+  EXPECT_EQ(bad.ExitCode, 2);
+  EXPECT_TRUE(bad.Err.contains("Invalid schedule \"daily 99:00\"")) << bad.Err.toStdString();
+  const TProcessResult missing = RunQuillmarrow({"schedule=delete", user});
+  EXPECT_EQ(missing.ExitCode, 2);
+  EXPECT_TRUE(missing.Err.contains("Missing parameter id= for schedule=delete")) << missing.Err.toStdString();
+
+  const TProcessResult deleted = RunQuillmarrow({"schedule=delete", "id=1", user});
+  EXPECT_EQ(QString::fromUtf8(deleted.Out), "Scheduled run 1 deleted.\n");
+  EXPECT_EQ(RunQuillmarrow({"schedule=list", user}).Out, "");
+}
+
+}  // namespace
