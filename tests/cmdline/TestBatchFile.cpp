@@ -118,6 +118,7 @@ TEST_F(BatchFileTest, ScriptRunsItsSessionWhateverTheNames) {
   const QString hostile = QString::fromUtf8(R"(it's "$HOME" `id` \n & ;x)");
   QDir().mkpath(Folder + '/' + hostile);
   const QString sessionFile = SessionIn(hostile, hostile + ".jif");
+  Exec("create table orders(id integer, name text)");
   TSqliteDBLogonOption logon;
   logon.Database = Db;
   TLogonBatchOptions options = Options(logon, sessionFile);

@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <functional>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
