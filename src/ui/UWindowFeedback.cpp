@@ -20,4 +20,8 @@ bool TWindowFeedback::Ask(const QString& question, bool defaultAnswer) {
   return answer == QMessageBox::Yes;
 }
 
-void TWindowFeedback::ProcessEvents() { QCoreApplication::processEvents(); }
+void TWindowFeedback::ProcessEvents() {
+  if (FSinceEvents.isValid() && FSinceEvents.elapsed() < FProcessInterval) return;
+  QCoreApplication::processEvents();
+  FSinceEvents.start();
+}
