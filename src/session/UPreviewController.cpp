@@ -30,6 +30,14 @@ void TGridPreviewController::BuildPreview(const TSourceOptions& source, const TD
 
 void TGridPreviewController::Refresh() {
   if (!FControls || !FSource) return;
+  // A source step that did not read its samples yet (a session just opened) reads them here; a
+  // source that cannot be read shows an empty preview, and its own step says why.
+  if (FSource->OriginColumns.isEmpty()) {
+    try {
+      FSource->Prepare();
+    } catch (const std::exception&) {
+    }
+  }
   QStringList headers;
   QList<QStringList> rows;
   BuildPreview(*FSource, FDest, &headers, &rows);

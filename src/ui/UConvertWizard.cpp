@@ -69,9 +69,9 @@ void TConvertWizard::BuildWindow() {
   FStepList->setAttribute(Qt::WA_TransparentForMouseEvents);
   FStepList->setFrameShape(QFrame::NoFrame);
   FStepList->setStyleSheet(QStringLiteral("QListWidget { background: palette(window); }"
-                                          "QListWidget::item { padding: 6px 10px; }"
-                                          "QListWidget::item:selected { background: palette(highlight);"
-                                          " color: palette(highlighted-text); font-weight: bold; }"));
+                                          "QListWidget::item { padding: 6px 10px; margin: 0px; }"
+                                          "QListWidget::item:selected { padding: 6px 10px; margin: 0px; background: palette(highlight);"
+                                          " color: palette(highlighted-text); }"));
   FTitle = new QLabel(this);
   FTitle->setObjectName(QStringLiteral("lblStepTitle"));
   QFont titleFont = FTitle->font();

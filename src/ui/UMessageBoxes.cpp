@@ -18,7 +18,7 @@ TMessageBoxes::THandler TMessageBoxes::SetHandler(THandler handler) {
   return old;
 }
 
-bool TMessageBoxes::Dispatch(QWidget* parent, TMessageKind kind, const QString& text) {
+bool TMessageBoxes::Dispatch(QWidget* parent, TMessageKind kind, const QString& text, bool defaultAnswer) {
   if (Handler()) return Handler()(kind, text);
   const QString title = QApplication::applicationName();
   switch (kind) {
@@ -29,7 +29,8 @@ bool TMessageBoxes::Dispatch(QWidget* parent, TMessageKind kind, const QString& 
       QMessageBox::critical(parent, title, text);
       return true;
     case TMessageKind::Question:
-      return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
+      return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No,
+                                   defaultAnswer ? QMessageBox::Yes : QMessageBox::No) ==
              QMessageBox::Yes;
   }
   return false;
@@ -39,7 +40,9 @@ void TMessageBoxes::Show(QWidget* parent, const QString& text) { Dispatch(parent
 
 void TMessageBoxes::ShowError(QWidget* parent, const QString& text) { Dispatch(parent, TMessageKind::Error, text); }
 
-bool TMessageBoxes::AskYesNo(QWidget* parent, const QString& text) { return Dispatch(parent, TMessageKind::Question, text); }
+bool TMessageBoxes::AskYesNo(QWidget* parent, const QString& text, bool defaultAnswer) {
+  return Dispatch(parent, TMessageKind::Question, text, defaultAnswer);
+}
 
 TBusyCursor::TBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 

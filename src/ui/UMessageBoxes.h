@@ -1,5 +1,5 @@
 #pragma once
-// Every message box of the wizard goes through here, so a test can answer it instead of a person:
+// Every message box of the window run goes through here, so a test can answer it instead of a person:
 // a modal box would block a headless run. Without a handler the boxes are QMessageBox.
 
 #include <QString>
@@ -16,13 +16,14 @@ class TMessageBoxes {
 
   static void Show(QWidget* parent, const QString& text);
   static void ShowError(QWidget* parent, const QString& text);
-  static bool AskYesNo(QWidget* parent, const QString& text);
+  // defaultAnswer: the button Enter presses.
+  static bool AskYesNo(QWidget* parent, const QString& text, bool defaultAnswer = true);
 
   // Replaces the boxes (none: the boxes again); returns the handler it replaced.
   static THandler SetHandler(THandler handler);
 
  private:
-  static bool Dispatch(QWidget* parent, TMessageKind kind, const QString& text);
+  static bool Dispatch(QWidget* parent, TMessageKind kind, const QString& text, bool defaultAnswer = true);
 };
 
 // Shows the busy cursor for a scope (catalogue queries, file loads, runs).

@@ -24,6 +24,7 @@ QSpinBox* NewNumberField(QWidget* parent, const char* name, const QString& acces
   field->setRange(0, std::numeric_limits<int>::max());
   field->setAccessibleName(accessibleName);
   field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 14);
+  field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return field;
 }
 
@@ -68,6 +69,7 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(TObject* owner) : TWizardDlg(owner) {
 
   auto* runBox = new QGroupBox(QStringLiteral("Run"), this);
   auto* errors = NewNumberField(runBox, "edtErrorsToAllow", QStringLiteral("Errors to allow"));
+  errors->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   auto* errorsLabel = new QLabel(QStringLiteral("&Errors to allow"), runBox);
   errorsLabel->setBuddy(errors);
   auto* logFile = new QLineEdit(runBox);
@@ -184,7 +186,8 @@ QString TConvertMiscUIPackage::LogFile() const { return FLogFile->text(); }
 void TConvertMiscUIPackage::SetLogFile(const QString& fileName) {
   FLogFile->setText(fileName);
   FLogFile->setToolTip(fileName);
-  FLogFile->setCursorPosition(0);
+  // The end of a long path shows: the file's name.
+  FLogFile->setCursorPosition(static_cast<int>(fileName.size()));
 }
 
 void TConvertMiscUIPackage::ShowMessage(const QString& text) { TMessageBoxes::ShowError(FDialog, text); }

@@ -32,6 +32,8 @@
 #include "model/UConvertTypeOptions.h"
 #include "model/UDataConvertController.h"
 #include "model/UDestTableOptions.h"
+#include "model/UFolderChoiceOptions.h"
+#include "model/USourceSetOptions.h"
 #include "platform/ULogger.h"
 #include "platform/UNameValueList.h"
 #include "platform/URttiUtil.h"
@@ -45,6 +47,7 @@
 #include "ui/UConvertWizard.h"
 #include "ui/UMessageBoxes.h"
 #include "ui/UOutputDlg.h"
+#include "ui/USaveSessionDlg.h"
 #include "ui/UUrlStep.h"
 #include "ui/UWindowClasses.h"
 #include "ui/UWindowFeedback.h"
@@ -124,6 +127,16 @@ struct TDestController : TLineController {
   void ModelToView() override { FEdit->setText(dynamic_cast<TTableDestOptions&>(*Model()).TableOptions().DestTable); }
 };
 
+struct TFolderController : TLineController {
+  void ViewToModel() override {
+    auto& choice = dynamic_cast<TFolderChoiceOptions&>(*Model());
+    choice.DataFolder = FEdit->text();
+    choice.Filter = "*.json";
+  }
+  void ModelToView() override { FEdit->setText(dynamic_cast<TFolderChoiceOptions&>(*Model()).DataFolder); }
+  bool CheckModel() override { return dynamic_cast<TFolderChoiceOptions&>(*Model()).FileCount() > 0; }
+};
+
 template <class T>
 void RegisterIfNone(const QString& name, std::function<TObject*()> make) {
   if (!TRttiUtil::IsRegistered(name))
@@ -138,11 +151,10 @@ void RegisterStandIns() {
   RegisterIfNone<TLinePackage>("UJsonSourceUIPackage.TJsonSourceUIPackage", [] { return new TLinePackage("edtDataFile"); });
   RegisterIfNone<TLinePackage>("UTableDestUIPackage.TTableDestUIPackage", [] { return new TLinePackage("edtDestTable"); });
   RegisterIfNone<TPartUIPackage>("UFieldMapUIPackage.TFieldMapUIPackage", [] { return new TPartUIPackage; });
-  RegisterIfNone<TPartUIPackage>("UFolderChoiceUIPackage.TFolderChoiceUIPackage", [] { return new TPartUIPackage; });
+  RegisterIfNone<TLinePackage>("UFolderChoiceUIPackage.TFolderChoiceUIPackage", [] { return new TLinePackage("edtFolder"); });
   RegisterIfNone<TSourceController>("UJsonSourceController.TJsonSourceController", [] { return new TSourceController; });
   RegisterIfNone<TDestController>("UTableDestController.TTableDestController", [] { return new TDestController; });
-  RegisterIfNone<TDataConvertController>("UFolderChoiceController.TFolderChoiceController",
-                                         [] { return new TDataConvertController; });
+  RegisterIfNone<TFolderController>("UFolderChoiceController.TFolderChoiceController", [] { return new TFolderController; });
 }
 
 // The save flow's questions, answered by the test.
@@ -395,4 +407,64 @@ TEST_F(ConvertWizardTest, StopEndsTheRunBeforeItsNextRecordAndNoClosesWithoutSav
     EXPECT_FALSE(wizard.isVisible());
     EXPECT_FALSE(QFile::exists(Folder + "/orders.jif"));
   });
+}
+
+TEST_F(ConvertWizardTest, AFolderImportShowsEachFilesResultInTheGrid) {
+  QDir().mkpath(Folder + "/set");
+  for (int file = 1; file <= 3; ++file) {
+    QByteArray lines;
+    for (int i = 0; i < 4; ++i) lines += QString("{\"id\":%1,\"name\":\"f%2\"}\n").arg(file * 10 + i).arg(file).toUtf8();
+    WriteBytes(Folder + QString("/set/part%1.json").arg(file), lines);
+  }
+  // Named to sort last: the folder step reads its first file as the sample.
+  WriteBytes(Folder + "/set/zbroken.json", "{\"id\": 1,\n  oops\n");
+  InWindowRun([&](TConvertSessionObjectFactory& factory, TUniSqlExecutor& sql) {
+    TNTo1Wizard wizard(factory, &Manager, Type("JsonSetToTable"));
+    wizard.Start();
+    EXPECT_FALSE(Child<QPushButton>(wizard, "btnBack")->isVisible());
+    QTest::keyClicks(Child<QLineEdit>(wizard, "edtFolder"), Folder + "/set");
+    Key(wizard, Qt::Key_Return);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Source Config") << Messages.join("\n").toStdString();
+    EXPECT_TRUE(Child<QLineEdit>(wizard, "edtDataFile")->text().endsWith(".json"));
+    Key(wizard, Qt::Key_Return);
+    QTest::keyClicks(Child<QLineEdit>(wizard, "edtDestTable"), "t");
+    Key(wizard, Qt::Key_Return);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Summary");
+    Key(wizard, Qt::Key_Return);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Convert");
+    EXPECT_EQ(Count(sql), 12);
+    auto* grid = Child<QTableWidget>(wizard, "grdItems");
+    ASSERT_EQ(grid->rowCount(), 4);
+    QStringList results;
+    for (int row = 0; row < grid->rowCount(); ++row)
+      results.append(grid->item(row, 0)->text() + "=" + grid->item(row, 1)->text() + "/" + grid->item(row, 2)->text());
+    results.sort();
+    EXPECT_EQ(results.join(" "), "part1.json=Success/4 part2.json=Success/4 part3.json=Success/4 zbroken.json=Failed/")
+        << results.join(" ").toStdString();
+    const QString output = Child<QPlainTextEdit>(wizard, "memOutput")->toPlainText();
+    EXPECT_TRUE(output.contains("Total 4 files")) << output.toStdString();
+    Screenshot(wizard, "wizard-nto1-convert-done");
+    Answers.Yes = false;
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+  });
+}
+
+TEST_F(ConvertWizardTest, TheSaveDialogChecksTheNameBeforeItCloses) {
+  TSaveSessionDialogLogic logic;
+  logic.Caption = "Save Session (From : /data/orders.json  To : DB: out.db, Table: orders)";
+  logic.FileFilter = "1 To 1 Json Import Session (*.jif)|*.jif";
+  logic.DefaultExtension = "jif";
+  TSaveSessionDlg dialog(logic);
+  dialog.show();
+  QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+  EXPECT_EQ(Messages, QStringList{"Please choose/enter Sessoin file."});
+  EXPECT_TRUE(dialog.isVisible());
+  QTest::keyClicks(dialog.FileNameEdit(), "my orders");
+  Screenshot(dialog, "save-session-dialog");
+  QTest::mouseClick(dialog.findChild<QPushButton*>("btnSaveAndMakeBatchFile"), Qt::LeftButton);
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(dialog.Result(), TSaveDialogResult::OkAndMakeBatchFile);
+  EXPECT_TRUE(logic.FileName.endsWith("/Quillmarrow/my_orders.jif")) << logic.FileName.toStdString();
+  EXPECT_TRUE(QFile::exists(logic.FileName));
 }
