@@ -69,9 +69,7 @@ void TConvertWizard::BuildWindow() {
   FStepList->setAttribute(Qt::WA_TransparentForMouseEvents);
   FStepList->setFrameShape(QFrame::NoFrame);
   FStepList->setStyleSheet(QStringLiteral("QListWidget { background: palette(window); }"
-                                          "QListWidget::item { padding: 6px 10px; margin: 0px; }"
-                                          "QListWidget::item:selected { padding: 6px 10px; margin: 0px; background: palette(highlight);"
-                                          " color: palette(highlighted-text); }"));
+                                          "QListWidget::item { padding: 6px 8px; }"));
   FTitle = new QLabel(this);
   FTitle->setObjectName(QStringLiteral("lblStepTitle"));
   QFont titleFont = FTitle->font();

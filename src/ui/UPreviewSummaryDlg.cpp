@@ -44,7 +44,7 @@ TPreviewSummaryDlg::TPreviewSummaryDlg(TObject* owner) : TWizardDlg(owner) {
   auto* summary = new QLabel(this);
   summary->setObjectName(QStringLiteral("lblSummary"));
   summary->setWordWrap(true);
-  summary->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  summary->setTextInteractionFlags(Qt::TextSelectableByMouse);
   summary->setAccessibleName(QStringLiteral("Session summary"));
 
   auto* rowsBox = new QGroupBox(QStringLiteral("Records"), this);
