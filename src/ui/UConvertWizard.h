@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "session/USessionManager.h"
+#include "ui/USaveSessionDlg.h"
 #include "ui/UWizardStarter.h"
 
 class QLabel;
@@ -29,7 +31,6 @@ class TConvertUIPackage;
 class TObject;
 class TOutputDlg;
 class TPreviewSummaryDlg;
-class TSessionManager;
 class TWizardDlg;
 
 class TConvertWizard : public QDialog {
@@ -180,4 +181,25 @@ class TConvertWizardStarter : public TWizardStarter {
  private:
   TConvertSessionObjectFactory& FFactory;
   TSessionManager* FManager;
+};
+
+// What a window run needs for its wizards: the save flow with the window's dialogs and the
+// starter the main window calls. factory is borrowed (the application's); batchFileCreator too
+// (may be null).
+class TWindowWizards {
+ public:
+  explicit TWindowWizards(TConvertSessionObjectFactory& factory, TLogonBatchFileCreator* batchFileCreator = nullptr)
+      : FManager(batchFileCreator), FStarter(factory, &FManager) {
+    FManager.SetDialogs(&FDialogs);
+  }
+  TWindowWizards(const TWindowWizards&) = delete;
+  TWindowWizards& operator=(const TWindowWizards&) = delete;
+
+  TWizardStarter& Starter() { return FStarter; }
+  TSessionManager& Manager() { return FManager; }
+
+ private:
+  TWindowSessionSaveDialogs FDialogs;
+  TSessionManager FManager;
+  TConvertWizardStarter FStarter;
 };
