@@ -3,7 +3,7 @@
 # bench/, each comparing its rows side by side in one run; then reads a ~100 MB and a ~1 GB JSON
 # Lines file through the JSON reader to show that peak memory does not grow with the file.
 #
-#   scripts/bench.sh [benchmark name filter, e.g. json, e2e]
+#   scripts/bench.sh [benchmark name filter, e.g. json, e2e, window_run]
 #
 # Data goes to QUILLMARROW_BENCH_DATA (default /tmp/bench-data, about 2 GB with the 1 GB file).
 set -euo pipefail

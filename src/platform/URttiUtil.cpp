@@ -64,3 +64,5 @@ QString TRttiUtil::ClassName(const std::type_info& type) {
 }
 
 void TRttiUtil::Reset() { Registry().clear(); }
+
+void TRttiUtil::Unregister(const QString& qualifiedName) { Registry().remove(qualifiedName.toLower()); }

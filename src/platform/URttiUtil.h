@@ -50,6 +50,8 @@ class TRttiUtil {
 
   // Forgets every registration; for tests that register classes of their own.
   static void Reset();
+  // Forgets one name; for tests that put a stand-in in a class's place.
+  static void Unregister(const QString& qualifiedName);
 
  private:
   template <class T>

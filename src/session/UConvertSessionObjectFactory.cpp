@@ -9,7 +9,16 @@
 #include "model/UFolderChoiceOptions.h"
 #include "model/USourceSetOptions.h"
 #include "platform/UException.h"
+#include "mapping/UTableFieldMapController.h"
 #include "platform/URttiUtil.h"
+#include "session/UConvertSessionExecuteController.h"
+#include "session/UConvertSessionViewConfiguration.h"
+#include "session/UConvertUIPackage.h"
+#include "session/UDestSetController.h"
+#include "session/UFieldMapConvertController.h"
+#include "session/UItemMapController.h"
+#include "session/UPreviewController.h"
+#include "session/USourceSetController.h"
 #include "session/UConvertSession.h"
 #include "session/UConvertSessionExecutor.h"
 
@@ -143,7 +152,168 @@ bool TConvertSessionObjectFactory::IsFileType(const QString& type) {
   return types.contains(type);
 }
 
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewSourceUIPackage(const QString& sourceType) const {
+  return TRttiUtil::CreateObjectAs<TUIPackage>(QualifiedName(GetSourceTypeClass(sourceType, QStringLiteral("SourceUIPackage"))));
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewSourceController(const QString& sourceType) const {
+  return TRttiUtil::CreateObjectAs<TDataConvertController>(
+      QualifiedName(GetSourceTypeClass(sourceType, QStringLiteral("SourceController"))));
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewSourceSetChoiceUIPackage(const QString& sourceType) const {
+  return TRttiUtil::CreateObjectAs<TUIPackage>(
+      QualifiedName(GetSourceTypeClass(sourceType, QStringLiteral("SourceSetChoiceUIPackage"))));
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewSourceSetChoiceController(const QString& sourceType) const {
+  return TRttiUtil::CreateObjectAs<TDataConvertController>(
+      QualifiedName(GetSourceTypeClass(sourceType, QStringLiteral("SourceSetChoiceController"))));
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewDestUIPackage(const QString& destType) const {
+  return TRttiUtil::CreateObjectAs<TUIPackage>(QualifiedName(GetDestTypeClass(destType, QStringLiteral("DestUIPackage"))));
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewDestController(const QString& destType) const {
+  return TRttiUtil::CreateObjectAs<TDataConvertController>(
+      QualifiedName(GetDestTypeClass(destType, QStringLiteral("DestController"))));
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewSourceAreaUIPackage(const TConvertTypeOptions& options) const {
+  if (options.Is1To1()) return NewSourceUIPackage(options.SourceType);
+  if (options.IsNTo1()) {
+    const QString itemType = TConvertTypeOptions::SetItemType(options.SourceType);
+    return std::make_unique<TNItemSourceSetUIPackage>(itemType, TSourceOptions::SetTypeNTo1, NewSourceSetChoiceUIPackage(itemType),
+                                                      NewSourceUIPackage(itemType));
+  }
+  ShapeError("NewSourceAreaUIPackage", options);
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewDestAreaUIPackage(const TConvertTypeOptions& options) const {
+  if (options.Is1To1() || options.IsNTo1()) return NewDestUIPackage(options.DestType);
+  ShapeError("NewDestAreaUIPackage", options);
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewSourceSetController(const TConvertTypeOptions& options) const {
+  if (options.Is1To1())
+    return std::make_unique<T1ItemSourceSetController>(options.SourceType, NewSourceController(options.SourceType));
+  if (options.IsNTo1()) {
+    const QString itemType = TConvertTypeOptions::SetItemType(options.SourceType);
+    return std::make_unique<TNItemSourceSetController>(itemType, TSourceOptions::SetTypeNTo1, NewSourceSetChoiceController(itemType),
+                                                       NewSourceController(itemType));
+  }
+  ShapeError("NewSourceSetController", options);
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewDestSetController(const TConvertTypeOptions& options) const {
+  if (options.Is1To1() || options.IsNTo1())
+    return std::make_unique<T1ItemDestSetController>(options.DestType, NewDestController(options.DestType));
+  ShapeError("NewDestSetController", options);
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewExecuteUIPackage(const TConvertTypeOptions& options) const {
+  if (options.Is1To1()) return TRttiUtil::CreateObjectAs<TUIPackage>(QualifiedName(QStringLiteral("ConvertExecuteUIPackage")));
+  if (options.IsNTo1() || options.IsNToN())
+    return TRttiUtil::CreateObjectAs<TUIPackage>(QualifiedName(QStringLiteral("NItemConvertExecuteUIPackage")));
+  ShapeError("NewExecuteUIPackage", options);
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewExcuteController(const TConvertTypeOptions& options) {
+  if (options.Is1To1()) return std::make_unique<TConvertSessionExecuteController>(*this);
+  if (options.IsNTo1() || options.IsNToN()) return std::make_unique<TNItemConvertSessionExecuteController>(*this);
+  ShapeError("NewExcuteController", options);
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewItemMapUIPackage(const TConvertTypeOptions& options) const {
+  if (options.Is1To1() || options.IsNTo1()) return std::make_unique<TNullItemMapUIPackage>();
+  ShapeError("NewItemMapUIPackage", options);
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewItemMapController(const TConvertTypeOptions& options) const {
+  if (options.Is1To1() || options.IsNTo1()) return std::make_unique<TNullItemMapController>();
+  return nullptr;
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewPreviewUIPackage(const TConvertTypeOptions& options) const {
+  if (options.DestType == u"Table")
+    return TRttiUtil::CreateObjectAs<TUIPackage>(QualifiedName(QStringLiteral("GridPreviewUIPackage")));
+  return std::make_unique<TPartUIPackage>();
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewPreviewController(const TConvertTypeOptions& options) const {
+  if (options.DestType == u"Table") return std::make_unique<TGridPreviewController>();
+  return std::make_unique<TNullPreviewController>();
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewFieldMapUIPackage(const TConvertTypeOptions& options) const {
+  if (options.DestType == u"MongoCollectionSet" || options.DestType == u"TableSet") return std::make_unique<TPartUIPackage>();
+  return TRttiUtil::CreateObjectAs<TUIPackage>(QualifiedName(QStringLiteral("FieldMapUIPackage")));
+}
+
+std::unique_ptr<TFieldMapController> TConvertSessionObjectFactory::NewFieldMapRules(const TConvertTypeOptions& options) const {
+  if (options.DestType == u"MongoCollectionSet" || options.DestType == u"TableSet")
+    return std::make_unique<TNullFieldMapController>();
+  ShapeError("NewFieldMapController", options);
+}
+
+std::unique_ptr<TDataConvertController> TConvertSessionObjectFactory::NewFieldMapController(const TConvertTypeOptions& options) const {
+  return std::make_unique<TFieldMapConvertController>(NewFieldMapRules(options));
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewRowsSelectUIPackage() const {
+  return TRttiUtil::CreateObjectAs<TUIPackage>(QualifiedName(QStringLiteral("ConvertRowsSelectUIPackage")));
+}
+
+std::unique_ptr<TUIPackage> TConvertSessionObjectFactory::NewMiscUIPackage() const {
+  return TRttiUtil::CreateObjectAs<TUIPackage>(QualifiedName(QStringLiteral("ConvertMiscUIPackage")));
+}
+
+std::unique_ptr<TConvertUIPackage> TConvertSessionObjectFactory::NewConvertUIPackage(const TConvertTypeOptions& options) {
+  return std::make_unique<TConvertUIPackage>(*this, options);
+}
+
+std::unique_ptr<TConvertSessionViewConfiguration> TConvertSessionObjectFactory::NewViewConfiguration(TConvertSession& session,
+                                                                                                     TConvertUIPackage& package,
+                                                                                                     TSessionManager* manager) {
+  return std::make_unique<TConvertSessionViewConfiguration>(*this, session, package, manager);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::NewStepDialog(const QString& className, TObject* owner) {
+  return TRttiUtil::CreateComponent(QualifiedName(className), owner);
+}
+
+std::unique_ptr<TObject> TConvertSessionObjectFactory::CreateStepDialog(const QString& itemType, const QString& step,
+                                                                        TObject* owner) const {
+  if (step == u"Summary") return NewStepDialog(QStringLiteral("SimpleSummaryDlg"), owner);
+  if (step == u"Convert")
+    return NewStepDialog(TConvertTypeOptions::IsSetType(itemType) ? QStringLiteral("OutputAllDlg") : QStringLiteral("OutputDlg"), owner);
+  throw Exception(QStringLiteral("Error ItemType/DlgType: ") + itemType + u'/' + step);
+}
+
 TJsonToDBSessionObjectFactory::TJsonToDBSessionObjectFactory() { Initialize(); }
+
+std::unique_ptr<TFieldMapController> TJsonToDBSessionObjectFactory::NewFieldMapRules(const TConvertTypeOptions& options) const {
+  if (options.DestType == u"Table") return std::make_unique<TTableFieldMapController>();
+  return TConvertSessionObjectFactory::NewFieldMapRules(options);
+}
+
+std::unique_ptr<TObject> TJsonToDBSessionObjectFactory::CreateStepDialog(const QString& itemType, const QString& step,
+                                                                         TObject* owner) const {
+  struct TStep {
+    const char16_t* Step;
+    const char16_t* ItemType;
+    const char* Dialog;
+  };
+  static const TStep steps[] = {
+      {u"Source", u"Json", "OpenJsonDlg"},      {u"SourceFirst", u"JsonSet", "OpenJsonDlg"},
+      {u"SourceSet", u"JsonSet", "OpenFolderDlg"}, {u"Dest", u"Table", "SetTableDlg"},
+      {u"Summary", u"Table", "PreviewSummaryDlg"},
+  };
+  for (const TStep& entry : steps)
+    if (step == entry.Step && itemType == entry.ItemType) return NewStepDialog(QLatin1String(entry.Dialog), owner);
+  return TConvertSessionObjectFactory::CreateStepDialog(itemType, step, owner);
+}
 
 void TJsonToDBSessionObjectFactory::RegisterExtensions() {
   FFileTypes.RegisterExtension(QStringLiteral(".jif"), QStringLiteral("JsonToTable"));

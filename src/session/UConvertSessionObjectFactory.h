@@ -19,6 +19,12 @@
 
 class TConvertFeedback;
 class TConvertSession;
+class TConvertSessionViewConfiguration;
+class TConvertUIPackage;
+class TDataConvertController;
+class TFieldMapController;
+class TSessionManager;
+class TUIPackage;
 class TConvertTypeOptions;
 class TDBConvertObjectFactory;
 class TDBObjectFactory;
@@ -91,12 +97,59 @@ class TConvertSessionObjectFactory : public TSessionObjectFactory {
   // "Txt", "Csv", "Tsv", "Ini", "Excel", "Xml", "Json", "Rdf".
   static bool IsFileType(const QString& type);
 
+  // The wizard's pieces. Packages, controllers and dialogs of a source or destination type are
+  // created by the class base name of their role through the class registry (the window classes
+  // are registered by the window run, the controllers with the program's classes); the caller owns
+  // what is returned. Each throws the role lookup's or the registry's error.
+  std::unique_ptr<TUIPackage> NewSourceUIPackage(const QString& sourceType) const;
+  std::unique_ptr<TDataConvertController> NewSourceController(const QString& sourceType) const;
+  std::unique_ptr<TUIPackage> NewSourceSetChoiceUIPackage(const QString& sourceType) const;
+  std::unique_ptr<TDataConvertController> NewSourceSetChoiceController(const QString& sourceType) const;
+  std::unique_ptr<TUIPackage> NewDestUIPackage(const QString& destType) const;
+  std::unique_ptr<TDataConvertController> NewDestController(const QString& destType) const;
+  // By the shape of the convert type; throw "TConvertSessionObjectFactory.<creator> Error
+  // ConvertTypeOptions: " + its ConvertTypeText for a shape without one.
+  std::unique_ptr<TUIPackage> NewSourceAreaUIPackage(const TConvertTypeOptions& options) const;
+  std::unique_ptr<TUIPackage> NewDestAreaUIPackage(const TConvertTypeOptions& options) const;
+  std::unique_ptr<TDataConvertController> NewSourceSetController(const TConvertTypeOptions& options) const;
+  std::unique_ptr<TDataConvertController> NewDestSetController(const TConvertTypeOptions& options) const;
+  std::unique_ptr<TUIPackage> NewExecuteUIPackage(const TConvertTypeOptions& options) const;
+  // The executor it runs comes from this factory.
+  std::unique_ptr<TDataConvertController> NewExcuteController(const TConvertTypeOptions& options);
+  std::unique_ptr<TUIPackage> NewItemMapUIPackage(const TConvertTypeOptions& options) const;
+  // None for a shape without an item map controller.
+  std::unique_ptr<TDataConvertController> NewItemMapController(const TConvertTypeOptions& options) const;
+  // By the destination type: the grid preview for "Table", else a plain package / a null preview.
+  std::unique_ptr<TUIPackage> NewPreviewUIPackage(const TConvertTypeOptions& options) const;
+  std::unique_ptr<TDataConvertController> NewPreviewController(const TConvertTypeOptions& options) const;
+  // A plain package for "MongoCollectionSet" and "TableSet", else the column map grid's package.
+  std::unique_ptr<TUIPackage> NewFieldMapUIPackage(const TConvertTypeOptions& options) const;
+  // The column map controller over the rules of NewFieldMapRules.
+  std::unique_ptr<TDataConvertController> NewFieldMapController(const TConvertTypeOptions& options) const;
+  // The summary step's rows and misc controls.
+  std::unique_ptr<TUIPackage> NewRowsSelectUIPackage() const;
+  std::unique_ptr<TUIPackage> NewMiscUIPackage() const;
+  std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions& options);
+  // Both borrowed and must outlive the configuration; manager runs the save flow (may be null).
+  std::unique_ptr<TConvertSessionViewConfiguration> NewViewConfiguration(TConvertSession& session, TConvertUIPackage& package,
+                                                                         TSessionManager* manager);
+  // A step dialog (a window class) for the item type and step, created with owner. Throws
+  // "Error ItemType/DlgType: " + itemType + "/" + step for a combination without one.
+  virtual std::unique_ptr<TObject> CreateStepDialog(const QString& itemType, const QString& step, TObject* owner) const;
+  // When false the column map grid hides one of its columns.
+  virtual bool FieldMapShowsAllColumns() const { return true; }
+
  protected:
   // Runs the registration steps; the concrete factory calls it from its constructor.
   void Initialize();
   virtual void RegisterExtensions() = 0;
   virtual void RegisterFileSettings() = 0;
   virtual void RegisterRoleClasses() = 0;
+  // The rules of the column map: a null map for "MongoCollectionSet" and "TableSet", otherwise
+  // "TConvertSessionObjectFactory.NewFieldMapController Error ConvertTypeOptions: " + ConvertTypeText.
+  virtual std::unique_ptr<TFieldMapController> NewFieldMapRules(const TConvertTypeOptions& options) const;
+  // The step dialog of the qualified class name.
+  static std::unique_ptr<TObject> NewStepDialog(const QString& className, TObject* owner);
 
   // A second registration for the same role and type replaces the first.
   void RegisterSourceRoleClass(const QString& role, const QString& sourceType, const QString& baseName);
@@ -124,4 +177,10 @@ class TJsonToDBSessionObjectFactory : public TConvertSessionObjectFactory {
   void RegisterExtensions() override;
   void RegisterFileSettings() override;
   void RegisterRoleClasses() override;
+  // TTableFieldMapController for "Table".
+  std::unique_ptr<TFieldMapController> NewFieldMapRules(const TConvertTypeOptions& options) const override;
+
+ public:
+  // The JSON and table steps, then the inherited ones.
+  std::unique_ptr<TObject> CreateStepDialog(const QString& itemType, const QString& step, TObject* owner) const override;
 };

@@ -354,12 +354,12 @@ void TCreateTableForm::ShowSql(const QString& sql) {
 
 void TCreateTableForm::ShowForm() { FStack->setCurrentWidget(FPages); }
 
-void TCreateTableForm::ShowMessage(const QString& text) { TMessageBoxes::Information(this, text); }
+void TCreateTableForm::ShowMessage(const QString& text) { TMessageBoxes::Show(this, text); }
 
-void TCreateTableForm::ShowError(const QString& text) { TMessageBoxes::Error(this, text); }
+void TCreateTableForm::ShowError(const QString& text) { TMessageBoxes::ShowError(this, text); }
 
 void TCreateTableForm::ShowSqlMessage(const QString& caption, const QString& message, const QString& sql) {
-  TMessageBoxes::Detailed(this, caption, message, sql);
+  TMessageBoxes::ShowDetailed(this, caption, message, sql);
 }
 
 void TCreateTableForm::ShowModal() {

@@ -131,7 +131,7 @@ void TFieldMapUIPackage::SetRows(const QList<TFieldMapRow>& rows) {
   SchedulePreview();
 }
 
-void TFieldMapUIPackage::ShowMessage(const QString& text) { TMessageBoxes::Information(FGrid, text); }
+void TFieldMapUIPackage::ShowMessage(const QString& text) { TMessageBoxes::Show(FGrid, text); }
 
 void TFieldMapUIPackage::FocusGrid() { FGrid->setFocus(Qt::OtherFocusReason); }
 

@@ -9,8 +9,9 @@
 #include <QWidget>
 
 #include "platform/UException.h"
+#include "ui/UBusyCursor.h"
+#include "ui/UMessageBoxes.h"
 #include "ui/UOpenFolderDlg.h"
-#include "ui/UStepMessages.h"
 
 TFolderChoiceUIPackage::TFolderChoiceUIPackage() = default;
 
@@ -153,7 +154,7 @@ void TFolderChoiceUIPackage::SetFiles(const QStringList& files) {
   FFiles->addItems(files);
 }
 
-void TFolderChoiceUIPackage::ShowMessage(const QString& text) { TStepMessages::Show(FDialog, text); }
+void TFolderChoiceUIPackage::ShowMessage(const QString& text) { TMessageBoxes::Show(FDialog, text); }
 
 void TFolderChoiceUIPackage::BeginBusy() { TBusyCursor::Begin(); }
 

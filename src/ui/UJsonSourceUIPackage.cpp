@@ -11,8 +11,9 @@
 #include <QTreeWidget>
 
 #include "platform/UException.h"
+#include "ui/UBusyCursor.h"
+#include "ui/UMessageBoxes.h"
 #include "ui/UOpenJsonDlg.h"
-#include "ui/UStepMessages.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ int TJsonSourceUIPackage::GridFontSize() const {
   return font.pointSize() > 0 ? font.pointSize() : font.pixelSize();
 }
 
-void TJsonSourceUIPackage::ShowMessage(const QString& text) { TStepMessages::Show(FDialog, text); }
+void TJsonSourceUIPackage::ShowMessage(const QString& text) { TMessageBoxes::Show(FDialog, text); }
 
 void TJsonSourceUIPackage::BeginBusy() { TBusyCursor::Begin(); }
 

@@ -17,7 +17,7 @@
 #include "platform/UException.h"
 #include "platform/UUserFolders.h"
 #include "reading/UBlockTextReader.h"
-#include "ui/UStepMessages.h"
+#include "ui/UMessageBoxes.h"
 
 class TOpenUrlDlg::TProgress : public TDownloadProgress {
  public:
@@ -122,7 +122,7 @@ void TOpenUrlDlg::ProposeDataFile() {
 }
 
 bool TOpenUrlDlg::Fail(QWidget* focus, const QString& message) {
-  TStepMessages::Show(this, message);
+  TMessageBoxes::Show(this, message);
   if (focus) focus->setFocus(Qt::OtherFocusReason);
   return false;
 }

@@ -120,7 +120,7 @@ void TTableDestUIPackage::SetTableGrid(const QStringList& tables) {
   for (int i = 0; i < tables.size(); ++i) FTableGrid->setItem(i, 0, new QTableWidgetItem(tables.at(i)));
 }
 
-void TTableDestUIPackage::ShowMessage(const QString& text) { TMessageBoxes::Information(FPage, text); }
+void TTableDestUIPackage::ShowMessage(const QString& text) { TMessageBoxes::Show(FPage, text); }
 
 void TTableDestUIPackage::BeginBusy() {
   if (FBusyDepth++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -139,5 +139,5 @@ TCreateTableView* TTableDestUIPackage::CreateTableView(TCreateTableDlg& logic) {
 void TTableDestUIPackage::OpenQuery(const QString& sql) {
   // The query window belongs to the main window's database browser; until it is there the
   // statement is shown so the user can run it elsewhere.
-  TMessageBoxes::Detailed(FPage, QStringLiteral("Query"), QStringLiteral("The statement for the table:"), sql);
+  TMessageBoxes::ShowDetailed(FPage, QStringLiteral("Query"), QStringLiteral("The statement for the table:"), sql);
 }

@@ -7,6 +7,8 @@
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenJsonDlg.h"
 #include "ui/UOpenUrlDlg.h"
+#include "ui/UOutputDlg.h"
+#include "ui/UPreviewSummaryDlg.h"
 #include "ui/USetTableDlg.h"
 #include "ui/UTableDestUIPackage.h"
 
@@ -19,4 +21,13 @@ void RegisterWindowClasses() {
   TRttiUtil::RegisterComponent<TSetTableDlg>(QStringLiteral("USetTableDlg.TSetTableDlg"));
   TRttiUtil::RegisterClass<TTableDestUIPackage>(QStringLiteral("UTableDestUIPackage.TTableDestUIPackage"));
   TRttiUtil::RegisterClass<TFieldMapUIPackage>(QStringLiteral("UFieldMapUIPackage.TFieldMapUIPackage"));
+  TRttiUtil::RegisterComponent<TPreviewSummaryDlg>(QStringLiteral("UPreviewSummaryDlg.TPreviewSummaryDlg"));
+  TRttiUtil::RegisterComponent<TOutputDlg>(QStringLiteral("UOutputDlg.TOutputDlg"));
+  TRttiUtil::RegisterComponent<TOutputAllDlg>(QStringLiteral("UOutputAllDlg.TOutputAllDlg"));
+  TRttiUtil::RegisterClass<TConvertRowsSelectUIPackage>(QStringLiteral("UConvertRowsSelectUIPackage.TConvertRowsSelectUIPackage"));
+  TRttiUtil::RegisterClass<TConvertMiscUIPackage>(QStringLiteral("UConvertMiscUIPackage.TConvertMiscUIPackage"));
+  TRttiUtil::RegisterClass<TGridPreviewUIPackage>(QStringLiteral("UGridPreviewUIPackage.TGridPreviewUIPackage"));
+  TRttiUtil::RegisterClass<TConvertExecuteUIPackage>(QStringLiteral("UConvertExecuteUIPackage.TConvertExecuteUIPackage"));
+  TRttiUtil::RegisterClass<TNItemConvertExecuteUIPackage>(
+      QStringLiteral("UNItemConvertExecuteUIPackage.TNItemConvertExecuteUIPackage"));
 }

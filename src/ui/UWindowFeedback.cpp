@@ -1,12 +1,12 @@
 #include "ui/UWindowFeedback.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 #include "app/UApp.h"
+#include "ui/UMessageBoxes.h"
 
 void TWindowFeedback::ReportError(const QString& title, const QString& message) {
-  QMessageBox::critical(QApplication::activeWindow(), title, message);
+  TMessageBoxes::ShowError(QApplication::activeWindow(), title + QStringLiteral("\n\n") + message);
 }
 
 void TWindowFeedback::ReportRunErrors(const QString& title) {
@@ -14,10 +14,11 @@ void TWindowFeedback::ReportRunErrors(const QString& title) {
 }
 
 bool TWindowFeedback::Ask(const QString& question, bool defaultAnswer) {
-  const auto answer = QMessageBox::question(QApplication::activeWindow(), QApplication::applicationName(), question,
-                                            QMessageBox::Yes | QMessageBox::No,
-                                            defaultAnswer ? QMessageBox::Yes : QMessageBox::No);
-  return answer == QMessageBox::Yes;
+  return TMessageBoxes::AskYesNo(QApplication::activeWindow(), question, defaultAnswer);
 }
 
-void TWindowFeedback::ProcessEvents() { QCoreApplication::processEvents(); }
+void TWindowFeedback::ProcessEvents() {
+  if (FSinceEvents.isValid() && FSinceEvents.elapsed() < FProcessInterval) return;
+  QCoreApplication::processEvents();
+  FSinceEvents.start();
+}

@@ -1,8 +1,10 @@
 #pragma once
 // The feedback of the window run: the user is there. Questions are message boxes, errors the error
-// report dialog, and between records the window handles its pending events (drawing, the Stop
+// report dialog, and between records the window handles its pending events (at most every 20 ms) (drawing, the Stop
 // command, which cancels the run). A run keeps a copy of its session; a source with a URL keeps
 // the local copy the user already has. Progress is drawn by the run's progress outputer, not here.
+
+#include <QElapsedTimer>
 
 #include "model/UConvertFeedback.h"
 
@@ -16,7 +18,13 @@ class TWindowFeedback : public TConvertFeedback {
   void ReportRunErrors(const QString& title) override;
   bool Ask(const QString& question, bool defaultAnswer) override;
   bool IsCanceled() const override { return FCanceled; }
+  // The window's pending events, at most once per ProcessIntervalMs: handling them after every
+  // record costs a large run more than its inserts, and a person sees no difference in 20 ms.
+  // A Stop pressed meanwhile still ends the run before its next record.
   void ProcessEvents() override;
+  static constexpr int ProcessIntervalMs = 20;
+  // For the benchmark that compares with handling them after every record (0).
+  void SetProcessInterval(int milliseconds) { FProcessInterval = milliseconds; }
   bool KeepsSessionCopy() const override { return true; }
   bool FetchesSourceAgain() const override { return false; }
 
@@ -25,4 +33,6 @@ class TWindowFeedback : public TConvertFeedback {
 
  private:
   bool FCanceled = false;
+  int FProcessInterval = ProcessIntervalMs;
+  QElapsedTimer FSinceEvents;
 };

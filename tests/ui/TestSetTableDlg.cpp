@@ -64,8 +64,9 @@ class SetTableDlgTest : public ::testing::Test {
     Factory->GetConnection()->SetDatabase(Folder + "/dest.db");
     Factory->GetConnection()->Connect();
     Convert.SetConnection(Factory->GetConnection());
-    TMessageBoxes::SetHandler([this](TMessageBoxes::TKind, const QString&, const QString& text, const QString&) {
+    TMessageBoxes::SetHandler([this](TMessageKind, const QString&, const QString& text, const QString&) {
       Messages.append(text);
+      return true;
     });
   }
   void TearDown() override {

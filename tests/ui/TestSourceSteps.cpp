@@ -36,10 +36,10 @@
 #include "reading/UBlockTextReader.h"
 #include "ui/UFolderChoiceUIPackage.h"
 #include "ui/UJsonSourceUIPackage.h"
+#include "ui/UMessageBoxes.h"
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenJsonDlg.h"
 #include "ui/UOpenUrlDlg.h"
-#include "ui/UStepMessages.h"
 #include "ui/UWindowClasses.h"
 
 namespace {
@@ -54,13 +54,16 @@ void Screenshot(QWidget& page, const QString& name) {
 class TMessageLog {
  public:
   TMessageLog() {
-    FPrevious = TStepMessages::SetHandler([this](QWidget*, const QString& text) { Texts.append(text); });
+    FPrevious = TMessageBoxes::SetHandler([this](TMessageKind, const QString&, const QString& text, const QString&) {
+      Texts.append(text);
+      return true;
+    });
   }
-  ~TMessageLog() { TStepMessages::SetHandler(FPrevious); }
+  ~TMessageLog() { TMessageBoxes::SetHandler(FPrevious); }
   QStringList Texts;
 
  private:
-  TStepMessages::THandler FPrevious;
+  TMessageBoxes::THandler FPrevious;
 };
 
 // Types a text into a box as the user would, then leaves it with Enter.
