@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/UApp.h"
+#include "app/UDBConvertApp.h"
 #include "platform/UException.h"
 #include "ui/UMainForm.h"
 #include "ui/UWindowFeedback.h"
@@ -63,6 +64,17 @@ void CloseOnSignals(QWidget* window) {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// The application's destination database, for the main window.
+class TAppDestDatabase : public TDestDatabase {
+ public:
+  explicit TAppDestDatabase(TDBConvertApp& app) : FApp(app) {}
+  TDBObjectFactory* Factory() const override { return FApp.DestDBObjectFactory(); }
+  void SetKind(const QString& kind) override { FApp.SetDestDBType(kind); }
+
+ private:
+  TDBConvertApp& FApp;
+};
+
 }  // namespace
 
 std::unique_ptr<QCoreApplication> CreateWindowApplication(int& argc, char** argv) {
@@ -71,7 +83,10 @@ std::unique_ptr<QCoreApplication> CreateWindowApplication(int& argc, char** argv
 
 void RunMainWindow() {
   QApplication::setApplicationName(QStringLiteral("Quillmarrow"));
-  TMainForm mainForm;
+  std::unique_ptr<TAppDestDatabase> database;
+  if (auto* app = TApp::Exists() ? dynamic_cast<TDBConvertApp*>(&TApp::Instance()) : nullptr)
+    database = std::make_unique<TAppDestDatabase>(*app);
+  TMainForm mainForm(database.get());
   CloseOnSignals(&mainForm);
   mainForm.show();
   QApplication::exec();
