@@ -23,8 +23,7 @@ void WhenModal(std::function<void(T*)> act, int timeoutMs = 15000, bool mustShow
   const QDeadlineTimer deadline(timeoutMs);
   timer->setInterval(20);
   QObject::connect(timer, &QTimer::timeout, [timer, deadline, act, mustShow] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      if (!dialog->isVisible()) return;
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
       timer->stop();
       timer->deleteLater();
       act(dialog);
