@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -25,7 +26,10 @@ TSqliteLogonForm::TSqliteLogonForm(TObject* owner) : TDBLogonDlg(owner), FDataba
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(FDatabase, 1);
   row->addWidget(browse);
-  FieldsLayout()->addRow(tr("Database &file:"), row);
+  // A row of two controls gets no buddy from the form layout, so the label is made here.
+  auto* label = new QLabel(tr("Database &file:"), this);
+  label->setBuddy(FDatabase);
+  FieldsLayout()->addRow(label, row);
   FinishTabOrder();
   setMinimumWidth(520);
 }
