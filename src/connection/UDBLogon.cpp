@@ -128,7 +128,7 @@ bool TDBLogon::LogonFromParams(const TNameValueList& params) {
 bool TDBLogon::LogonByDialog() {
   if (!FLogonForm) {
     FLogonForm = TRttiUtil::CreateComponentAs<TDBLogonForm>(KindQualifiedName(FDBType, QStringLiteral("LogonForm")), nullptr);
-    FLogonForm->SetLogonOption(FLogonOption.get());
+    FLogonForm->SetLogon(this);
   }
   FLogonForm->SetConnection(FConnection.get());
   FLogonForm->SetFormUseMode(fumSingleLogon);

@@ -1,14 +1,307 @@
 #include "ui/UMainForm.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
-TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent), FChildArea(new QMdiArea(this)) {
+#include "access/UConnection.h"
+#include "connection/UDBFacade.h"
+#include "connection/UDBLogon.h"
+#include "connection/UDBObjectFactory.h"
+#include "platform/UAppSettings.h"
+#include "platform/UException.h"
+#include "platform/ULogger.h"
+#include "platform/URegistryStore.h"
+#include "platform/UUserFolders.h"
+#include "session/USessionFileSetting.h"
+#include "ui/UDBLogonDlg.h"
+#include "ui/UMessageBoxes.h"
+#include "ui/USelectConvertTypeDlg.h"
+#include "ui/UStartDlg.h"
+#include "ui/UWizardStarter.h"
+
+namespace {
+
+// The start dialog shows once per process, however often a main window is made.
+bool StartDialogShown = false;
+
+const QString MainFormKey = TAppSettings::ProductRegistryKey() + QStringLiteral("\\MainForm");
+
+// "1 To 1 Json Import Session (*.jif)|*.jif" as a file dialog's filter.
+QString DialogFilter(const QString& filter) { return filter.section(u'|', 0, 0); }
+
+// Registry values of the window are a preference: a store that cannot be written must not stop
+// the window.
+void WriteProductValue(const QString& key, const QString& name, const QString& value) {
+  try {
+    TRegistryStore store;
+    store.OpenKey(key, true);
+    store.WriteString(name, value);
+  } catch (const Exception& error) {
+    TLog::GetLogger().Error(error.Message());
+  }
+}
+
+QString ReadProductValue(const QString& key, const QString& name) {
+  TRegistryStore store;
+  if (!store.KeyExists(key) || !store.OpenKey(key, false)) return QString();
+  return store.ReadString(name);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(TDestDatabase* database, QWidget* parent)
+    : QMainWindow(parent), FDatabase(database), FChildArea(new QMdiArea(this)) {
   setObjectName(QStringLiteral("MainForm"));
   setCentralWidget(FChildArea);
+  FChildArea->setAccessibleName(tr("Windows"));
+  CreateActions();
+  CreateMenusAndToolBar();
+  statusBar()->setObjectName(QStringLiteral("StatusBar"));
   resize(1024, 720);
-  SetLoggedOn(false);
+  RestoreGeometry();
+
+  // The logon dialog of the kind used last, so a user of SQLite or PostgreSQL is not asked for a
+  // SQL Server first.
+  if (FDatabase && !IsLoggedOn()) {
+    const QString kind = ReadProductValue(TAppSettings::ProductRegistryKey(), LastKindValue());
+    if (!kind.isEmpty() && FDatabase->Factory() && kind != FDatabase->Factory()->GetDBType()) {
+      try {
+        FDatabase->SetKind(kind);
+      } catch (const Exception& error) {
+        TLog::GetLogger().Error(error.Message());
+      }
+    }
+  }
+  SetLoggedOn(IsLoggedOn());
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateActions() {
+  const auto action = [this](const QString& name, const QString& text, QStyle::StandardPixmap icon, auto slot) {
+    auto* result = new QAction(style()->standardIcon(icon), text, this);
+    result->setObjectName(name);
+    result->setStatusTip(QString(text).remove(u'&'));
+    connect(result, &QAction::triggered, this, slot);
+    return result;
+  };
+  FLogon = action(QStringLiteral("actLogon"), tr("&Logon"), QStyle::SP_DialogYesButton, &TMainForm::Logon);
+  FLogoff = action(QStringLiteral("actLogoff"), tr("Log&off"), QStyle::SP_DialogNoButton, &TMainForm::Logoff);
+  FImport1To1 = action(QStringLiteral("actImport1To1"), tr("Import &1 File to 1 Table"), QStyle::SP_FileIcon,
+                       &TMainForm::Import1To1);
+  FImportNTo1 = action(QStringLiteral("actImportNTo1"), tr("Import &N Files to 1 Table"), QStyle::SP_DirIcon,
+                       &TMainForm::ImportNTo1);
+  FOpen1To1 = action(QStringLiteral("actOpen1To1Session"), tr("&Open 1 To 1 Session"), QStyle::SP_DialogOpenButton,
+                     &TMainForm::Open1To1Session);
+  FOpenNTo1 = action(QStringLiteral("actOpenNTo1Session"), tr("Open N &To 1 Session"), QStyle::SP_DialogOpenButton,
+                     &TMainForm::OpenNTo1Session);
+  FSelectTask = action(QStringLiteral("actSelectTask"), tr("&Select Task"), QStyle::SP_FileDialogStart,
+                       &TMainForm::SelectTask);
+  FExit = action(QStringLiteral("actExit"), tr("E&xit"), QStyle::SP_DialogCloseButton, &QWidget::close);
+  FImport1To1->setShortcut(QKeySequence::New);
+  FOpen1To1->setShortcut(QKeySequence::Open);
+  FExit->setShortcut(QKeySequence::Quit);
+}
+
+void TMainForm::CreateMenusAndToolBar() {
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  file->addAction(FImport1To1);
+  file->addAction(FImportNTo1);
+  file->addSeparator();
+  file->addAction(FOpen1To1);
+  file->addAction(FOpenNTo1);
+  file->addSeparator();
+  file->addAction(FExit);
+  QMenu* database = menuBar()->addMenu(tr("&Database"));
+  database->setObjectName(QStringLiteral("mnuDatabase"));
+  database->addAction(FLogon);
+  database->addAction(FLogoff);
+
+  QToolBar* tools = addToolBar(tr("Tools"));
+  tools->setObjectName(QStringLiteral("tbMain"));
+  tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  tools->setMovable(false);
+  tools->addAction(FLogon);
+  tools->addAction(FLogoff);
+  tools->addSeparator();
+
+  const auto dropDown = [this, tools](const QString& name, const QString& text, QStyle::StandardPixmap icon,
+                                      QAction* first, QAction* second) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name + QStringLiteral("Menu"));
+    menu->addAction(first);
+    menu->addAction(second);
+    auto* button = new QToolButton(tools);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAccessibleName(QString(text).remove(u'&'));
+    button->setToolTip(QString(text).remove(u'&'));
+    button->setIcon(style()->standardIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    tools->addWidget(button);
+    // The button is usable while either of its actions is.
+    const auto follow = [button, first, second] { button->setEnabled(first->isEnabled() || second->isEnabled()); };
+    connect(first, &QAction::changed, button, follow);
+    connect(second, &QAction::changed, button, follow);
+  };
+  dropDown(QStringLiteral("btnImportJson"), tr("Import JSON"), QStyle::SP_ArrowDown, FImport1To1, FImportNTo1);
+  dropDown(QStringLiteral("btnOpenSession"), tr("Open Session"), QStyle::SP_DialogOpenButton, FOpen1To1, FOpenNTo1);
+  tools->addSeparator();
+  tools->addAction(FSelectTask);
+}
+
+bool TMainForm::IsLoggedOn() const {
+  return FDatabase && FDatabase->Factory() && FDatabase->Factory()->GetConnection()->IsConnected();
 }
 
 void TMainForm::SetLoggedOn(bool loggedOn) {
+  FLogon->setEnabled(!loggedOn && FDatabase);
+  for (QAction* action : {FLogoff, FImport1To1, FImportNTo1, FOpen1To1, FOpenNTo1, FSelectTask}) action->setEnabled(loggedOn);
   setWindowTitle(loggedOn ? QStringLiteral("Quillmarrow") : QStringLiteral("Quillmarrow -- Not Logged On"));
+  if (loggedOn && FDatabase)
+    statusBar()->showMessage(FDatabase->Factory()->GetConnection()->ProviderName() + QStringLiteral(": ") +
+                             FDatabase->Factory()->GetLogon()->GetConnectionDescription());
+  else
+    statusBar()->showMessage(tr("Not logged on"));
+}
+
+void TMainForm::Logon() {
+  if (!FDatabase) return;
+  TDBLogonDlg::SetKindChoiceOffered(true);
+  bool connected = false;
+  // Choosing another kind in the dialog closes it; the destination then becomes that kind and
+  // its own dialog opens.
+  for (;;) {
+    TDBLogonDlg::TakeRequestedKind();
+    try {
+      connected = TDBFacade(FDatabase->Factory()).Logon();
+    } catch (const Exception& error) {
+      TMessageBoxes::ShowError(this, error.Message());
+    }
+    const QString kind = TDBLogonDlg::TakeRequestedKind();
+    if (kind.isEmpty()) break;
+    try {
+      FDatabase->SetKind(kind);
+    } catch (const Exception& error) {
+      TMessageBoxes::ShowError(this, error.Message());
+      break;
+    }
+    WriteProductValue(TAppSettings::ProductRegistryKey(), LastKindValue(), kind);
+  }
+  TDBLogonDlg::SetKindChoiceOffered(false);
+  SetLoggedOn(connected);
+}
+
+void TMainForm::Logoff() {
+  if (!FDatabase) return;
+  FChildArea->closeAllSubWindows();
+  TDBFacade(FDatabase->Factory()).Logoff();
+  SetLoggedOn(false);
+}
+
+void TMainForm::Import1To1() {
+  if (!FSelectConvertType) FSelectConvertType = new TSelectConvertTypeDlg(this);
+  if (FSelectConvertType->exec() != QDialog::Accepted) return;
+  if (FWizardStarter) FWizardStarter->Import1To1(this, FSelectConvertType->From());
+}
+
+void TMainForm::ImportNTo1() {
+  if (FWizardStarter) FWizardStarter->ImportNTo1(this);
+}
+
+void TMainForm::Open1To1Session() {
+  const QString file = ChooseSessionFile(TSessionFileSetting::JsonToTable());
+  if (!file.isEmpty()) OpenSession(file, false);
+}
+
+void TMainForm::OpenNTo1Session() {
+  const QString file = ChooseSessionFile(TSessionFileSetting::JsonSetToTable());
+  if (!file.isEmpty()) OpenSession(file, true);
+}
+
+void TMainForm::OpenSession(const QString& fileName, bool nTo1) {
+  if (!FWizardStarter) return;
+  if (nTo1)
+    FWizardStarter->OpenNTo1(this, fileName);
+  else
+    FWizardStarter->Open1To1(this, fileName);
+}
+
+QString TMainForm::ChooseSessionFile(const TSessionFileSetting& setting) {
+  QString folder;
+  try {
+    folder = GetUserDocumentsFolder(TAppSettings::ProductName());
+  } catch (const Exception&) {
+    folder = QDir::homePath();
+  }
+  QFileDialog dialog(this, tr("Open Session"), folder);
+  dialog.setObjectName(QStringLiteral("OpenSessionDialog"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(DialogFilter(setting.FileFilter));
+  dialog.setDefaultSuffix(setting.FileExtension);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+
+void TMainForm::SelectTask() {
+  TStartDlg start(this);
+  StartDialogShown = true;
+  if (start.exec() != QDialog::Accepted) return;
+  switch (start.Choice()) {
+    case TStartDlg::scWizard1To1: Import1To1(); break;
+    case TStartDlg::scWizardNTo1: ImportNTo1(); break;
+    case TStartDlg::scSession1To1:
+      if (start.SessionFile().isEmpty()) Open1To1Session();
+      else OpenSession(start.SessionFile(), false);
+      break;
+    case TStartDlg::scSessionNTo1:
+      if (start.SessionFile().isEmpty()) OpenNTo1Session();
+      else OpenSession(start.SessionFile(), true);
+      break;
+    case TStartDlg::scNone: break;
+  }
+}
+
+void TMainForm::ResetStartDialogShown() { StartDialogShown = false; }
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FStarted) return;
+  FStarted = true;
+  // After the window is on screen, so the logon dialog opens over it.
+  QTimer::singleShot(0, this, &TMainForm::Start);
+}
+
+void TMainForm::Start() {
+  if (!IsLoggedOn()) Logon();
+  if (IsLoggedOn() && TAppSettings::Current().ShowLaunch && !StartDialogShown) SelectTask();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  SaveGeometry();
+  QMainWindow::closeEvent(event);
+}
+
+void TMainForm::RestoreGeometry() {
+  const QString geometry = ReadProductValue(MainFormKey, QStringLiteral("Geometry"));
+  if (!geometry.isEmpty()) restoreGeometry(QByteArray::fromBase64(geometry.toLatin1()));
+}
+
+void TMainForm::SaveGeometry() const {
+  WriteProductValue(MainFormKey, QStringLiteral("Geometry"), QString::fromLatin1(saveGeometry().toBase64()));
 }

@@ -1,20 +1,91 @@
 #pragma once
-// The main window: caption "Quillmarrow" while logged on, "Quillmarrow -- Not Logged On" otherwise,
-// and an area for child windows.
+// The main window: logs on to the destination database, starts the import wizards, opens saved
+// sessions and offers the start dialog. Its caption is "Quillmarrow" while logged on and
+// "Quillmarrow -- Not Logged On" otherwise.
+//
+// The actions that need a logon ("Logoff", the two imports, the two open-session actions,
+// "Select Task") are enabled only while the destination connection is open; "Logon" only while
+// it is closed. On first show the window logs on (when the connection is not open yet) and then,
+// once per process and while "Do not show on start" is unchecked, shows the start dialog.
+//
+// The database it logs on to and the wizards it starts are handed in (TDestDatabase,
+// TWizardStarter); without them the logon and the wizards are simply not available.
 
 #include <QMainWindow>
+#include <QString>
 
+class QAction;
 class QMdiArea;
+class TDBObjectFactory;
+class TSelectConvertTypeDlg;
+class TWizardStarter;
+struct TSessionFileSetting;
+
+// The destination database of the application: the factory of its current kind and the switch
+// to another kind, which the logon dialog offers.
+class TDestDatabase {
+ public:
+  virtual ~TDestDatabase() = default;
+  virtual TDBObjectFactory* Factory() const = 0;
+  // Makes kind ("MsSql", "Sqlite", "Postgres") the destination's; the factory is then a new one.
+  virtual void SetKind(const QString& kind) = 0;
+};
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TMainForm(QWidget* parent = nullptr);
+  explicit TMainForm(TDestDatabase* database = nullptr, QWidget* parent = nullptr);
+  ~TMainForm() override;
 
+  void SetWizardStarter(TWizardStarter* starter) { FWizardStarter = starter; }
+  // Enables the actions for the state and sets the caption.
   void SetLoggedOn(bool loggedOn);
+  bool IsLoggedOn() const;
   QMdiArea* ChildArea() const { return FChildArea; }
 
+  // The actions, as the menus and the start dialog run them.
+  void Logon();
+  void Logoff();
+  void Import1To1();
+  void ImportNTo1();
+  void Open1To1Session();
+  void OpenNTo1Session();
+  void SelectTask();
+
+  // Forgets that the start dialog was shown in this process; for tests that start the window
+  // again.
+  static void ResetStartDialogShown();
+  // The registry value that remembers the kind of the last logon dialog ("LastDBType").
+  static QString LastKindValue() { return QStringLiteral("LastDBType"); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  void CreateActions();
+  void CreateMenusAndToolBar();
+  // The first show: logon, then the start dialog.
+  void Start();
+  // The file dialog of a session type; empty when cancelled.
+  QString ChooseSessionFile(const TSessionFileSetting& setting);
+  void OpenSession(const QString& fileName, bool nTo1);
+  void RestoreGeometry();
+  void SaveGeometry() const;
+
+  TDestDatabase* FDatabase;                // not owned
+  TWizardStarter* FWizardStarter = nullptr;  // not owned
   QMdiArea* FChildArea;
+  TSelectConvertTypeDlg* FSelectConvertType = nullptr;  // made on first use, then kept
+  bool FStarted = false;
+
+  QAction* FLogon;
+  QAction* FLogoff;
+  QAction* FImport1To1;
+  QAction* FImportNTo1;
+  QAction* FOpen1To1;
+  QAction* FOpenNTo1;
+  QAction* FSelectTask;
+  QAction* FExit;
 };

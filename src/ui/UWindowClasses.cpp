@@ -4,15 +4,22 @@
 #include "ui/UFieldMapUIPackage.h"
 #include "ui/UFolderChoiceUIPackage.h"
 #include "ui/UJsonSourceUIPackage.h"
+#include "ui/UMsSqlLogonForm.h"
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenJsonDlg.h"
 #include "ui/UOpenUrlDlg.h"
 #include "ui/UOutputDlg.h"
+#include "ui/UPostgresLogonForm.h"
 #include "ui/UPreviewSummaryDlg.h"
 #include "ui/USetTableDlg.h"
+#include "ui/USqliteLogonForm.h"
 #include "ui/UTableDestUIPackage.h"
 
 void RegisterWindowClasses() {
+  // The logon dialogs the logon of each kind asks for (KindQualifiedName(kind, "LogonForm")).
+  TRttiUtil::RegisterComponent<TMsSqlLogonForm>(QStringLiteral("UMsSqlLogonForm.TMsSqlLogonForm"));
+  TRttiUtil::RegisterComponent<TSqliteLogonForm>(QStringLiteral("USqliteLogonForm.TSqliteLogonForm"));
+  TRttiUtil::RegisterComponent<TPostgresLogonForm>(QStringLiteral("UPostgresLogonForm.TPostgresLogonForm"));
   TRttiUtil::RegisterComponent<TOpenJsonDlg>(QStringLiteral("UOpenJsonDlg.TOpenJsonDlg"));
   TRttiUtil::RegisterComponent<TOpenUrlDlg>(QStringLiteral("UOpenUrlDlg.TOpenUrlDlg"));
   TRttiUtil::RegisterComponent<TOpenFolderDlg>(QStringLiteral("UOpenFolderDlg.TOpenFolderDlg"));

@@ -7,8 +7,15 @@
 #include <unistd.h>
 
 #include "app/UApp.h"
+#include "app/UDBConvertApp.h"
+#include "connection/UDBLogon.h"
+#include "connection/UDBObjectFactory.h"
+#include "connection/USSHConnection.h"
 #include "platform/UException.h"
+#include "session/UConvertSessionObjectFactory.h"
+#include "ui/UConvertWizard.h"
 #include "ui/UMainForm.h"
+#include "ui/UMessageBoxes.h"
 #include "ui/UWindowFeedback.h"
 
 namespace {
@@ -53,7 +60,14 @@ void CloseOnSignals(QWidget* window) {
   QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
     char byte;
     [[maybe_unused]] const auto read = ::read(SignalPipe[0], &byte, 1);
+    // A modal dialog (the logon at start, a wizard) runs a loop of its own, which would keep the
+    // window's close waiting behind it: the dialogs go first, then the window, then every loop.
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+      modal->close();
+      if (QApplication::activeModalWidget() == modal) break;
+    }
     window->close();
+    QCoreApplication::quit();
   });
   struct sigaction action = {};
   action.sa_handler = OnSignal;
@@ -63,6 +77,24 @@ void CloseOnSignals(QWidget* window) {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// The application's destination database, for the main window.
+class TAppDestDatabase : public TDestDatabase {
+ public:
+  explicit TAppDestDatabase(TDBConvertApp& app) : FApp(app) {}
+  TDBObjectFactory* Factory() const override {
+    TDBObjectFactory* factory = FApp.DestDBObjectFactory();
+    // A server key not known yet is taken only after the user's yes (never silently).
+    if (factory && factory->GetLogon() && factory->GetLogon()->SSHConnection())
+      factory->GetLogon()->SSHConnection()->SetHostKeyQuestion(
+          [](const QString& question) { return TMessageBoxes::AskYesNo(QApplication::activeWindow(), question, false); });
+    return factory;
+  }
+  void SetKind(const QString& kind) override { FApp.SetDestDBType(kind); }
+
+ private:
+  TDBConvertApp& FApp;
+};
+
 }  // namespace
 
 std::unique_ptr<QCoreApplication> CreateWindowApplication(int& argc, char** argv) {
@@ -71,7 +103,17 @@ std::unique_ptr<QCoreApplication> CreateWindowApplication(int& argc, char** argv
 
 void RunMainWindow() {
   QApplication::setApplicationName(QStringLiteral("Quillmarrow"));
-  TMainForm mainForm;
+  std::unique_ptr<TAppDestDatabase> database;
+  if (auto* app = TApp::Exists() ? dynamic_cast<TDBConvertApp*>(&TApp::Instance()) : nullptr)
+    database = std::make_unique<TAppDestDatabase>(*app);
+  TMainForm mainForm(database.get());
+  // The wizards the main window's imports and open actions start.
+  std::unique_ptr<TWindowWizards> wizards;
+  if (auto* app = TApp::Exists() ? dynamic_cast<TConvertApp*>(&TApp::Instance()) : nullptr)
+    if (auto* factory = dynamic_cast<TConvertSessionObjectFactory*>(app->SessionObjectFactory())) {
+      wizards = std::make_unique<TWindowWizards>(*factory);
+      mainForm.SetWizardStarter(&wizards->Starter());
+    }
   CloseOnSignals(&mainForm);
   mainForm.show();
   QApplication::exec();

@@ -89,7 +89,7 @@ QString PgSessionFile(const QString& password) {
 class TFakeLogonForm : public TDBLogonForm {
  public:
   explicit TFakeLogonForm(TObject*) {}
-  void SetLogonOption(TDBLogonOption* option) override { Option = option; }
+  void SetLogon(TDBLogon* logon) override { Option = logon->LogonOption(); }
   void SetConnection(TConnection* connection) override { Connection = connection; }
   void SetFormUseMode(TFormUseMode mode) override { Mode = mode; }
   void ShowModal() override {

@@ -1,0 +1,86 @@
+#pragma once
+// Helpers of the window tests: answering modal dialogs while the code under test waits in them,
+// recording message boxes, and screenshots.
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "ui/UMessageBoxes.h"
+
+// Runs act on the first modal dialog of class T that shows within the time, from the event loop
+// of whatever waits in it. When none shows and one must, the test fails and the modal dialog in
+// the way (if any) is closed so the test does not hang.
+template <class T>
+void WhenModal(std::function<void(T*)> act, int timeoutMs = 15000, bool mustShow = true) {
+  auto* timer = new QTimer;
+  const QDeadlineTimer deadline(timeoutMs);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, deadline, act, mustShow] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      act(dialog);
+    } else if (deadline.hasExpired()) {
+      timer->stop();
+      timer->deleteLater();
+      if (!mustShow) return;
+      ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " showed";
+      if (QWidget* other = QApplication::activeModalWidget()) other->close();
+    }
+  });
+  timer->start();
+}
+
+// Processes events until the condition holds or the time is up; returns the condition.
+inline bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 15000) {
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!condition() && !deadline.hasExpired()) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return condition();
+}
+
+// The message boxes while it lives: every text is recorded, questions get the given answer.
+class TRecordedMessageBoxes {
+ public:
+  TRecordedMessageBoxes() {
+    FPrevious = TMessageBoxes::SetHandler([this](TMessageKind kind, const QString&, const QString& text, const QString&) {
+      switch (kind) {
+        case TMessageKind::Information:
+          Informed << text;
+          return true;
+        case TMessageKind::Error:
+          Errors << text;
+          return true;
+        case TMessageKind::Question:
+          Asked << text;
+          return Answer;
+      }
+      return true;
+    });
+  }
+  ~TRecordedMessageBoxes() { TMessageBoxes::SetHandler(FPrevious); }
+  TRecordedMessageBoxes(const TRecordedMessageBoxes&) = delete;
+  TRecordedMessageBoxes& operator=(const TRecordedMessageBoxes&) = delete;
+
+  QStringList Informed;
+  QStringList Errors;
+  QStringList Asked;
+  bool Answer = true;
+
+ private:
+  TMessageBoxes::THandler FPrevious;
+};
+
+// Saves the widget as screenshots/<name>.png in the test's working folder (the build's tests/).
+inline void SaveScreenshot(QWidget* widget, const QString& name) {
+  QDir().mkpath(QStringLiteral("screenshots"));
+  widget->grab().save(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
+}
