@@ -7,6 +7,7 @@
 #include "model/UDestSchemaOptions.h"
 #include "model/UDestTableOptions.h"
 #include "model/USourceOptions.h"
+#include "model/USourceSetOptions.h"
 
 TTableDestControls::~TTableDestControls() = default;
 
@@ -310,6 +311,15 @@ TTableDestOptions* TTableDestController::TableDestOptions() const { return dynam
 void TTableDestController::InitUIForSubControllers() {
   FSchemaController->Init(UIPackage());
   FTableController->Init(UIPackage());
+}
+
+void TTableDestController::SetSourceSet(TSourceSetOptions* sourceSet) {
+  SetSourceOptions(sourceSet ? &sourceSet->SourceOptions() : nullptr);
+}
+
+void TTableDestController::RefreshForSource() {
+  if (!FTableController->View() || !UIPackage()) return;
+  if (ControlsOf(UIPackage()).Text(TTableDestControls::tlTable).trimmed().isEmpty()) SelectSuggestedTable();
 }
 
 void TTableDestController::ShowDestData() {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/UControllerLinks.h"
 #include "model/UDataConvertController.h"
 
 class TCreateTableDlg;
@@ -231,7 +232,7 @@ class TDestTableController : public TDataConvertController {
 // The controller of the destination options: the schema controller and the table controller, in
 // this order, as its sub-controllers, both on the same UI package. A change in either is reported
 // as a change of the destination options (which prepare again: the table's columns are read).
-class TTableDestController : public TDataConvertController {
+class TTableDestController : public TDataConvertController, public TControllerLinks {
  public:
   TTableDestController();
   ~TTableDestController() override;
@@ -246,8 +247,12 @@ class TTableDestController : public TDataConvertController {
 
   void SetSourceOptions(TSourceOptions* options) { FTableController->SetSourceOptions(options); }
   void SelectSuggestedTable() { FTableController->SelectSuggestedTable(); }
+  // The session's source options go to the table creator's proposal.
+  void SetSourceSet(TSourceSetOptions* sourceSet) override;
+  // A new source proposes its table while none is chosen yet; a chosen table is kept.
+  void RefreshForSource() override;
   // A query window on the destination with every row of the chosen table.
-  void ShowDestData();
+  void ShowDestData() override;
 
  private:
   std::unique_ptr<TDestSchemaController> FSchemaController;

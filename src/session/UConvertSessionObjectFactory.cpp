@@ -6,6 +6,8 @@
 #include "mapping/UItemMapOptions.h"
 #include "model/UConvertTypeOptions.h"
 #include "model/UDestSetOptions.h"
+#include "model/UFileMasksStep.h"
+#include "model/UFolderChoiceController.h"
 #include "model/UFolderChoiceOptions.h"
 #include "model/USourceSetOptions.h"
 #include "platform/UException.h"
@@ -310,8 +312,12 @@ std::unique_ptr<TObject> TJsonToDBSessionObjectFactory::CreateStepDialog(const Q
       {u"SourceSet", u"JsonSet", "OpenFolderDlg"}, {u"Dest", u"Table", "SetTableDlg"},
       {u"Summary", u"Table", "PreviewSummaryDlg"},
   };
-  for (const TStep& entry : steps)
-    if (step == entry.Step && itemType == entry.ItemType) return NewStepDialog(QLatin1String(entry.Dialog), owner);
+  for (const TStep& entry : steps) {
+    if (step != entry.Step || itemType != entry.ItemType) continue;
+    std::unique_ptr<TObject> dialog = NewStepDialog(QLatin1String(entry.Dialog), owner);
+    if (auto* masks = dynamic_cast<TFileMasksStep*>(dialog.get())) masks->SetFileMasks(TFolderChoiceTexts::DefaultFileMasks);
+    return dialog;
+  }
   return TConvertSessionObjectFactory::CreateStepDialog(itemType, step, owner);
 }
 

@@ -27,7 +27,7 @@ TControllerLinks* Links(const std::unique_ptr<TDataConvertController>& controlle
 
 TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessionObjectFactory& factory, TConvertSession& session,
                                                                    TConvertUIPackage& package, TSessionManager* manager)
-    : FAgent(&session, this, manager) {
+    : FAgent(&session, this, manager), FSession(&session) {
   const TConvertTypeOptions& options = session.ConvertTypeOptions();
   TSourceOptions* source = &session.SourceSet().SourceOptions();
   TDestOptions* dest = &session.DestSet().DestOptions();
@@ -75,12 +75,22 @@ TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSessi
 
 TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
 
+QString TConvertSessionViewConfiguration::DestTableKey() const {
+  const TDestOptions& dest = FSession->DestSet().DestOptions();
+  return dest.GetLocation() + u'\n' + dest.GetItemName();
+}
+
 void TConvertSessionViewConfiguration::Wire() {
   FSourceSet->OnChange = [this] {
     for (const auto* controller : {&FDestSet, &FItemMap, &FFieldMap, &FPreview})
       if (TControllerLinks* links = Links(*controller)) links->RefreshForSource();
   };
   FDestSet->OnChange = [this] {
+    // A load type or update key changes the destination too, but only another table changes
+    // the columns to map: the user's map is kept otherwise.
+    const QString table = DestTableKey();
+    if (table == FMappedTable) return;
+    FMappedTable = table;
     for (const auto* controller : {&FItemMap, &FFieldMap})
       if (TControllerLinks* links = Links(*controller)) links->RefreshForTable();
   };
@@ -99,6 +109,7 @@ void TConvertSessionViewConfiguration::ViewsToSession() {
 
 void TConvertSessionViewConfiguration::SessionToViews() {
   for (TDataConvertController* controller : FControllers) controller->LoadSessionOptions();
+  FMappedTable = DestTableKey();
 }
 
 bool TConvertSessionViewConfiguration::ValidateViews() {

@@ -51,6 +51,8 @@ class TConvertSessionViewConfiguration : public TConvertSessionViewMapper {
 
  private:
   void Wire();
+  // The destination's location and table: what the column map was last made for.
+  QString DestTableKey() const;
 
   std::unique_ptr<TDataConvertController> FSourceSet;
   std::unique_ptr<TDataConvertController> FDestSet;
@@ -62,4 +64,6 @@ class TConvertSessionViewConfiguration : public TConvertSessionViewMapper {
   std::unique_ptr<TDataConvertController> FMisc;
   std::vector<TDataConvertController*> FControllers;
   TConvertSessionSaveLoadAgent FAgent;
+  TConvertSession* FSession;  // not owned
+  QString FMappedTable;
 };

@@ -1,6 +1,8 @@
 #include "session/UFieldMapConvertController.h"
 
 #include "mapping/UFieldMapController.h"
+#include "platform/UException.h"
+#include "platform/ULogger.h"
 
 TFieldMapConvertController::TFieldMapConvertController(std::unique_ptr<TFieldMapController> rules)
     : FRules(std::move(rules)) {}
@@ -23,7 +25,14 @@ void TFieldMapConvertController::ViewToModel() {
 }
 
 void TFieldMapConvertController::ModelToView() {
-  if (FHasGrid) FRules->LoadMap();
+  if (!FHasGrid) return;
+  // A session saved for a table dropped since: the target step says so, and the wizard stays
+  // open with an empty map for the user to choose another table.
+  try {
+    FRules->LoadMap();
+  } catch (const std::exception& error) {
+    TLog::GetLogger().Error(QStringLiteral("Column map not loaded: ") + ExceptionMessage(error));
+  }
 }
 
 bool TFieldMapConvertController::CheckModel() { return !FHasGrid || FRules->Validate(); }

@@ -8,11 +8,12 @@
 // chkFileNameAsColumn, chkWithoutExt, chkMoveFiles, edtMoveToFolder, btnBrowseMoveToFolder,
 // lblFileCount, lblFirstFile, lstFiles.
 
+#include "model/UFileMasksStep.h"
 #include "ui/UWizardDlg.h"
 
 class QLineEdit;
 
-class TOpenFolderDlg : public TWizardDlg {
+class TOpenFolderDlg : public TWizardDlg, public TFileMasksStep {
   Q_OBJECT
 
  public:
@@ -21,7 +22,7 @@ class TOpenFolderDlg : public TWizardDlg {
 
   // The masks the session object factory names, separated by ";", the first one chosen;
   // "*.json;*.dat;*.*" until set.
-  void SetFileMasks(const QString& masks);
+  void SetFileMasks(const QString& masks) override;
   const QString& FileMasks() const { return FFileMasks; }
 
  Q_SIGNALS:

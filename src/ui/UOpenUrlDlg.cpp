@@ -104,6 +104,11 @@ QString TOpenUrlDlg::Url() const { return FUrl->text().trimmed(); }
 
 void TOpenUrlDlg::SetUrl(const QString& url) { FUrl->setText(url); }
 
+void TOpenUrlDlg::SetUrl(const QString& url, const QString& dataFile) {
+  SetUrl(url);
+  SetDataFile(dataFile);
+}
+
 QString TOpenUrlDlg::DataFile() const { return FDataFile->text().trimmed(); }
 
 void TOpenUrlDlg::SetDataFile(const QString& fileName) {

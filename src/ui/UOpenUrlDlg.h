@@ -6,6 +6,7 @@
 //
 // Named controls: edtUrl, edtDataFile, btnBrowseDataFile, pbDownload, lblDownload, btnStopDownload.
 
+#include "ui/UUrlStep.h"
 #include "ui/UWizardDlg.h"
 
 class QLabel;
@@ -22,23 +23,26 @@ struct TOpenUrlTexts {
   static QString DownloadFailed(const QString& message) { return QStringLiteral("Download exception: ") + message; }
 };
 
-class TOpenUrlDlg : public TWizardDlg {
+class TOpenUrlDlg : public TWizardDlg, public TUrlStep {
   Q_OBJECT
 
  public:
   explicit TOpenUrlDlg(TObject* owner = nullptr);
   ~TOpenUrlDlg() override;
 
-  QString Url() const;
+  QString Url() const override;
   void SetUrl(const QString& url);
   // The local file the URL is saved to.
-  QString DataFile() const;
+  QString DataFile() const override;
   void SetDataFile(const QString& fileName);
 
   // The step's own check: a URL (http or https) and a data file, then the download. A failure
   // shows one message ("Please input URL.", "Please select data file.", "Download exception:
   // <why>") and answers false; the step stays as it was, an earlier copy of the file kept.
   bool Check();
+  bool CheckUrl() override { return Check(); }
+  // A reopened session's URL and data file; no proposal replaces the file.
+  void SetUrl(const QString& url, const QString& dataFile) override;
   bool Downloading() const { return FDownloading; }
   // Ends a running download; Check then answers false.
   void StopDownload();

@@ -20,6 +20,7 @@
 #include "json/UJsonSourceOptions.h"
 #include "model/UDestSchemaOptions.h"
 #include "model/UDestTableOptions.h"
+#include "model/USourceSetOptions.h"
 #include "platform/ULogger.h"
 #include "platform/URttiUtil.h"
 #include "reading/UBlockTextReader.h"
@@ -398,4 +399,33 @@ TEST_F(TableDestControllerTest, PostgresSchemasSwitchKeepingATableOfTheSameName)
   EXPECT_EQ(Options->SchemaOptions().DestSchema, other);
   EXPECT_EQ(Options->TableOptions().Schema, other);
   EXPECT_EQ(Options->GetTable(), "");
+}
+
+// The wizard reaches the step only through its links: the session's source set, a source that
+// changed, the destination's data.
+TEST_F(TableDestControllerTest, LinksProposeTheSourcesTableOnlyWhileNoneIsChosen) {
+  TDestDatabase& db = OpenSqlite();
+  db.Connection().ExecSQL("create table people (id integer)");
+  db.Connection().ExecSQL("create table orders (id integer)");
+  WriteBytes(Folder + "/people.json", R"([{"id":1}])");
+  auto json = std::make_unique<TJsonSourceOptions>();
+  json->SetSourceFile(Folder + "/people.json");
+  json->Prepare();
+  T1ItemSourceSetOptions sourceSet("Json", std::move(json));
+
+  TTableDestController& controller = Start(db);
+  TControllerLinks& links = controller;
+  links.SetSourceSet(&sourceSet);
+  EXPECT_EQ(controller.TableController().SourceOptions(), &sourceSet.SourceOptions());
+  links.RefreshForSource();
+  EXPECT_EQ(Controls.Text(TList::tlTable), "people");
+  EXPECT_EQ(Changes, 1);
+
+  Controls.Choose(TList::tlTable, "orders");
+  const int changes = Changes;
+  links.RefreshForSource();  // the user's table stays
+  EXPECT_EQ(Controls.Text(TList::tlTable), "orders");
+  EXPECT_EQ(Changes, changes);
+  links.ShowDestData();
+  EXPECT_EQ(Controls.Queries.last(), "select * from \"orders\"");
 }

@@ -25,9 +25,11 @@
 #include "model/UConvertTypeOptions.h"
 #include "model/UDestOptions.h"
 #include "model/UDestSetOptions.h"
+#include "model/UFileMasksStep.h"
 #include "model/UFolderChoiceOptions.h"
 #include "model/USourceOptions.h"
 #include "model/USourceSetOptions.h"
+#include "platform/UException.h"
 #include "platform/ULogger.h"
 #include "platform/UNameValueList.h"
 #include "platform/URttiUtil.h"
@@ -40,6 +42,9 @@
 #include "session/UDestSetController.h"
 #include "session/UFieldMapConvertController.h"
 #include "session/USourceSetController.h"
+#include "destination/UTableDestOptions.h"
+#include "mapping/UFieldMapController.h"
+#include "model/UDestTableOptions.h"
 
 namespace {
 
@@ -407,4 +412,73 @@ TEST_F(WizardControllersTest, TheConvertStepRunsTheSessionIntoItsLogAndStopsBefo
     EXPECT_FALSE(execute.Running());
   });
   app->Run();
+}
+
+namespace {
+
+// A grid for the column map: rows are not needed, only that there is one.
+struct TGridPackage : TUIPackage, TFieldMapView {
+  void Attach(TObject*) override {}
+  int RowCount() const override { return 0; }
+  TFieldMapRow Row(int) const override { return {}; }
+  void SetRow(int, const TFieldMapRow&) override {}
+  void SetRows(const QList<TFieldMapRow>&) override {}
+  void ShowMessage(const QString&) override {}
+  void FocusGrid() override {}
+  void SelectRow(int) override {}
+};
+
+// Column map rules that say what they were asked; LoadMap fails as it does for a dropped table.
+struct TRecordingRules : TFieldMapController {
+  void RefreshForSource() override { Calls().append("map.RefreshForSource"); }
+  void RefreshForTable() override { Calls().append("map.RefreshForTable"); }
+  void LoadMap() override {
+    Calls().append("map.LoadMap");
+    throw Exception("Table \"gone\" does not exist");
+  }
+  void SaveMap() override {}
+  bool Validate() override { return true; }
+};
+
+struct TRecordingRulesFactory : TJsonToDBSessionObjectFactory {
+  std::unique_ptr<TFieldMapController> NewFieldMapRules(const TConvertTypeOptions&) const override {
+    return std::make_unique<TRecordingRules>();
+  }
+};
+
+}  // namespace
+
+TEST_F(WizardControllersTest, TheColumnMapFollowsOnlyAnotherTableAndSurvivesADroppedOne) {
+  Register<TGridPackage>("UFieldMapUIPackage.TFieldMapUIPackage", [] { return new TGridPackage; });
+  TRecordingRulesFactory factory;
+  auto session = factory.NewSession(Type("JsonToTable"));
+  auto package = factory.NewConvertUIPackage(session->ConvertTypeOptions());
+  auto configuration = factory.NewViewConfiguration(*session, *package, nullptr);
+  auto& destSet = dynamic_cast<T1ItemDestSetController&>(*configuration->DestSetController());
+  auto& dest = dynamic_cast<TFakeController&>(destSet.DestController());
+  TDestTableOptions& table = dynamic_cast<TTableDestOptions&>(session->DestSet().DestOptions()).TableOptions();
+
+  // A session saved for a table dropped since loads: the map stays empty, the wizard goes on.
+  table.DestTable = "gone";
+  Calls().clear();
+  EXPECT_NO_THROW(configuration->SessionToViews());
+  EXPECT_TRUE(Calls().contains("map.LoadMap"));
+
+  Calls().clear();
+  dest.UserChanged();  // the same table, another load type: the user's map stays
+  table.DestTable = "orders";
+  dest.UserChanged();
+  dest.UserChanged();
+  EXPECT_EQ(Calls().filter("map."), QStringList({"map.RefreshForTable"}));
+}
+
+TEST_F(WizardControllersTest, TheFolderStepIsGivenTheSourcesFileMasks) {
+  struct TMasksDlg : TObject, TFileMasksStep {
+    void SetFileMasks(const QString& masks) override { Masks = masks; }
+    QString Masks;
+  };
+  Register<TMasksDlg>("UOpenFolderDlg.TOpenFolderDlg", [] { return new TMasksDlg; });
+  TJsonToDBSessionObjectFactory factory;
+  auto dialog = factory.CreateStepDialog("JsonSet", "SourceSet", nullptr);
+  EXPECT_EQ(dynamic_cast<TMasksDlg&>(*dialog).Masks, "*.json;*.dat;*.*");
 }

@@ -40,6 +40,7 @@
 #include "ui/UOpenFolderDlg.h"
 #include "ui/UOpenJsonDlg.h"
 #include "ui/UOpenUrlDlg.h"
+#include "ui/UUrlStep.h"
 #include "ui/UWindowClasses.h"
 
 namespace {
@@ -463,3 +464,18 @@ TEST_F(SourceStepsTest, AStalledDownloadCanBeStoppedWithEscape) {
 }
 
 }  // namespace
+
+// The wizard knows the step only as a TUrlStep: a reopened session's URL and file, then its check.
+TEST_F(SourceStepsTest, TheWizardPresetsAndChecksTheUrlStepThroughItsInterface) {
+  auto dialog = TRttiUtil::CreateComponent("UOpenUrlDlg.TOpenUrlDlg", nullptr);
+  auto* step = dynamic_cast<TUrlStep*>(dialog.get());
+  ASSERT_NE(step, nullptr);
+  TTestHttpServer server(ShopJson);
+  const QString target = Folder + "/reopened/orders.json";
+  step->SetUrl(server.Url("/orders.json"), target);
+  EXPECT_EQ(step->Url(), server.Url("/orders.json"));
+  EXPECT_EQ(step->DataFile(), target);
+  EXPECT_TRUE(step->CheckUrl());
+  EXPECT_EQ(ReadBytes(target), ShopJson);
+  EXPECT_TRUE(Messages.Texts.isEmpty());
+}
