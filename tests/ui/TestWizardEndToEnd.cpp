@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -34,6 +35,7 @@
 #include "ui/UConvertWizard.h"
 #include "ui/UCreateTableForm.h"
 #include "ui/UMessageBoxes.h"
+#include "ui/USetTableDlg.h"
 #include "ui/UWindowClasses.h"
 #include "ui/UWindowFeedback.h"
 
@@ -166,6 +168,11 @@ TEST_F(WizardEndToEndTest, ANestedDocumentGoesIntoANewSqliteTableAndTheSessionIs
     EXPECT_EQ(proposed, "orders");
     EXPECT_EQ(Messages.Informed, QStringList({"Table created."}));
     EXPECT_EQ(Child<QComboBox>(wizard, "cbbDestTable")->currentText(), "orders");
+    // Each mapped column shows its first value as it will be written.
+    auto* map = Child<QTableWidget>(wizard, "grdFieldMap");
+    ASSERT_EQ(map->rowCount(), 3);
+    EXPECT_TRUE(WaitFor([&] { return !map->item(2, TSetTableDlg::mcWritten)->text().isEmpty(); }));
+    EXPECT_EQ(map->item(2, TSetTableDlg::mcSample)->text(), "19.5");
     SaveScreenshot(&wizard, "e2e-1to1-target");
 
     QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
