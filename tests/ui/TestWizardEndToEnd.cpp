@@ -1,6 +1,7 @@
 // A whole 1 To 1 import through the real steps, as a person makes it: a nested JSON document
 // chosen and its records picked in the tree, a new SQLite table made in the "Create Table"
-// dialog, the run, the session saved and the wizard closed. Nothing stands in for a step.
+// dialog, the run, the session saved and the wizard closed; then the session reopened and run
+// again. Nothing stands in for a step.
 
 #include <QApplication>
 #include <QComboBox>
@@ -121,7 +122,7 @@ class WizardEndToEndTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(WizardEndToEndTest, ANestedDocumentGoesIntoANewSqliteTableAndTheSessionIsSaved) {
+TEST_F(WizardEndToEndTest, ANestedDocumentGoesIntoANewSqliteTableIsSavedReopenedAndRunAgain) {
   const QString data = Folder + "/shop.json";
   WriteBytes(data, OrdersJson);
   const QString sessionFile = Folder + "/shop.jif";
@@ -197,6 +198,22 @@ TEST_F(WizardEndToEndTest, ANestedDocumentGoesIntoANewSqliteTableAndTheSessionIs
     EXPECT_TRUE(Answers.Questions.isEmpty());
     EXPECT_TRUE(Answers.Errors.isEmpty());
     EXPECT_FALSE(wizard.isVisible());
+
+    // Reopened, the session starts on its summary with the records and table it was saved with;
+    // "Next" runs it once more.
+    auto again = TConvertTypeOptions::CreateConvertTypeOptions("JsonToTable");
+    again->SourceStoreType = "File";
+    T1To1Wizard reopened(factory, &Manager, std::move(again));
+    reopened.StartWithSession(sessionFile);
+    ASSERT_EQ(reopened.StepName(reopened.CurrentStep()), "Summary");
+    EXPECT_EQ(Child<QComboBox>(reopened, "cbbDestTable")->currentText(), "orders");
+    EXPECT_EQ(Child<QTreeWidget>(reopened, "tvNodes")->currentItem()->text(0), "orders");
+    QTest::mouseClick(Child<QPushButton>(reopened, "btnNext"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !reopened.Running(); }));
+    EXPECT_EQ(Rows(sql, "select count(*) from orders"), QStringList({"6"}));
+    QTest::mouseClick(Child<QPushButton>(reopened, "btnClose"), Qt::LeftButton);
+    EXPECT_TRUE(Answers.Questions.isEmpty());
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join("\n").toStdString();
   });
   app->Run();
 }
