@@ -89,7 +89,7 @@ class TTableCreator : public TObject {
   const QStringList& WideReplaceChars() const { return FWideReplaceChars; }
   TDBHelper* DBHelper() const { return FDBHelper.get(); }
 
-  // The virtual operations, in the order of the design's slots.
+  // The operations each kind may override.
  protected:
   virtual void BeforeExecute() {}
   virtual void AfterExecute() {}
@@ -127,7 +127,7 @@ class TTableCreator : public TObject {
   virtual bool SupportsNotNull() const { return true; }
   virtual bool SupportsIndexes() const { return true; }
 
-  // What the kinds add to the design's operations.
+  // What the kinds add to those operations.
 
   // The length of a name as the kind's limits count it; the base counts UTF-16 code units.
   virtual int NameLength(const QString& name) const { return static_cast<int>(name.size()); }

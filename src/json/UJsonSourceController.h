@@ -22,7 +22,7 @@ class TJsonSourceController : public TDataConvertController {
   TJsonSourceView* SourceView() const;
   TJsonSourceOptions* Options() const;
 
-  // The names of Part 5.3's role table: OptionsToView and ViewToOptions.
+  // The source step's own names for moving the options into the view and back.
   void OptionsToView() { ModelToView(); }
   void ViewToOptions() { ViewToModel(); }
 };

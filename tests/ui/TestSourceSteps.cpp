@@ -24,6 +24,7 @@
 
 #include <memory>
 
+#include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "app/UQuillmarrow.h"
 #include "json/UJsonNodeCache.h"
@@ -372,41 +373,6 @@ TEST_F(FolderStepTest, TheStepListsTheFilesOfTheFolder) {
   EXPECT_EQ(Messages.Texts, QStringList{"No *.dat file in this folder."});
 }
 
-// Serves one body on 127.0.0.1 at /orders.json and 404 elsewhere.
-class TTestHttpServer {
- public:
-  explicit TTestHttpServer(QByteArray body) : FBody(std::move(body)) {
-    FServer.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&FServer, &QTcpServer::newConnection, [this] {
-      while (QTcpSocket* socket = FServer.nextPendingConnection()) Serve(socket);
-    });
-  }
-  QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(path); }
-
- private:
-  void Serve(QTcpSocket* socket) {
-    auto* request = new QByteArray;
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, request] {
-      delete request;
-      socket->deleteLater();
-    });
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
-      request->append(socket->readAll());
-      if (!request->contains("\r\n\r\n")) return;
-      const QByteArray path = request->split(' ').value(1);
-      request->clear();
-      if (path == "/orders.json")
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(FBody.size()) + "\r\n\r\n" + FBody);
-      else if (path == "/stall")
-        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n" + FBody.left(10));
-      else
-        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-    });
-  }
-
-  QTcpServer FServer;
-  QByteArray FBody;
-};
 
 TEST_F(SourceStepsTest, TheUrlStepDownloadsTheFileOnItsCheck) {
   auto page = TRttiUtil::CreateComponentAs<TOpenUrlDlg>("UOpenUrlDlg.TOpenUrlDlg", nullptr);
