@@ -1,6 +1,7 @@
 #include "destination/UColumnPreview.h"
 
 #include <QPair>
+#include <QRegularExpression>
 
 #include "connection/UDBObjectFactory.h"
 #include "destination/UTableDestOptions.h"
@@ -53,13 +54,21 @@ QString ValueText(const TFieldValue& value) {
 
 QList<TColumnPreviewRow> TColumnPreview::Compute(const TSourceOptions& source, const TTableDestOptions& dest,
                                                  const QList<TColumnPreviewInput>& rows) {
-  const QStringList sample = source.SampleRows.value(0);
-  QList<TColumnPreviewRow> result;
-  result.reserve(rows.size());
-  for (const TColumnPreviewInput& input : rows) {
-    TColumnPreviewRow row;
-    row.Sample = sample.value(input.SourceColumn);
-    result.append(row);
+  return ComputeRows({source.SampleRows.value(0)}, dest, rows).value(0);
+}
+
+QList<QList<TColumnPreviewRow>> TColumnPreview::ComputeRows(const QList<QStringList>& samples, const TTableDestOptions& dest,
+                                                            const QList<TColumnPreviewInput>& rows) {
+  QList<QList<TColumnPreviewRow>> result;
+  for (const QStringList& sample : std::as_const(samples)) {
+    QList<TColumnPreviewRow> line;
+    line.reserve(rows.size());
+    for (const TColumnPreviewInput& input : rows) {
+      TColumnPreviewRow row;
+      row.Sample = sample.value(input.SourceColumn);
+      line.append(row);
+    }
+    result.append(line);
   }
 
   // The preview's own options: the session's keep their field list and structure.
@@ -78,19 +87,19 @@ QList<TColumnPreviewRow> TColumnPreview::Compute(const TSourceOptions& source, c
   QList<QPair<int, int>> written;  // (row, field index) of every mapped row
   for (qsizetype i = 0; i < rows.size(); ++i) {
     const TColumnPreviewInput& input = rows.at(i);
-    TColumnPreviewRow& row = result[i];
+    TColumnMark mark = TColumnMark::Mapped;
     if (!input.Include) {
-      row.Mark = TColumnMark::Skipped;
+      mark = TColumnMark::Skipped;
     } else if (!tableExists) {
-      row.Mark = TColumnMark::Created;
+      mark = TColumnMark::Created;
     } else if (!columns.contains(input.TableField)) {
-      row.Mark = TColumnMark::Unmapped;
+      mark = TColumnMark::Unmapped;
     } else {
-      row.Mark = TColumnMark::Mapped;
       if (!preview.FieldNames.contains(input.TableField))
         preview.AddDestItem({input.TableField, input.Format, input.NullIf, false});
       written.append({int(i), int(preview.FieldNames.indexOf(input.TableField))});
     }
+    for (auto& line : result) line[i].Mark = mark;
   }
   if (written.isEmpty()) return result;
 
@@ -100,13 +109,22 @@ QList<TColumnPreviewRow> TColumnPreview::Compute(const TSourceOptions& source, c
   builder->SetTableStruct(&structure);
   builder->PrepareFields();
   TValueConverter converter(*builder, builder->Helper(), false);
-  for (const auto& [i, field] : std::as_const(written)) {
-    TColumnPreviewRow& row = result[i];
-    try {
-      row.Written = ValueText(converter.Convert(field, row.Sample));
-    } catch (const std::exception& error) {
-      row.Written = ExceptionMessage(error);
-      row.Refused = true;
+  for (auto& line : result) {
+    for (const auto& [i, field] : std::as_const(written)) {
+      TColumnPreviewRow& row = line[i];
+      try {
+        const TFieldValue value = converter.Convert(field, row.Sample);
+        row.Written = ValueText(value);
+        // A server's date column keeps the day of the moment it is given; SQLite keeps the text.
+        static const QRegularExpression moment(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]"));
+        if ((value.Kind == TValueKind::Timestamp || value.Kind == TValueKind::Text) && structure.DBType() != u"Sqlite" &&
+            structure.FieldDBTypes.Value(preview.FieldNames.value(field)).compare(u"date", Qt::CaseInsensitive) == 0 &&
+            moment.match(row.Written).hasMatch())
+          row.Written.truncate(10);
+      } catch (const std::exception& error) {
+        row.Written = ExceptionMessage(error);
+        row.Refused = true;
+      }
     }
   }
   return result;

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TSourceOptions;
 class TTableDestOptions;
@@ -48,4 +49,8 @@ class TColumnPreview {
   // destination options give the destination database, the schema and the table.
   static QList<TColumnPreviewRow> Compute(const TSourceOptions& source, const TTableDestOptions& dest,
                                           const QList<TColumnPreviewInput>& rows);
+  // As Compute, once for each of the given rows of values (an input's SourceColumn indexes into
+  // them), with one catalogue read.
+  static QList<QList<TColumnPreviewRow>> ComputeRows(const QList<QStringList>& samples, const TTableDestOptions& dest,
+                                                     const QList<TColumnPreviewInput>& rows);
 };

@@ -1,5 +1,7 @@
 #include "session/UPreviewController.h"
 
+#include "destination/UColumnPreview.h"
+#include "destination/UTableDestOptions.h"
 #include "model/UDestOptions.h"
 #include "model/USourceOptions.h"
 
@@ -26,6 +28,30 @@ void TGridPreviewController::BuildPreview(const TSourceOptions& source, const TD
     for (int column : columns) row.append(column >= 0 && column < sample.size() ? sample[column] : QString());
     rows->append(row);
   }
+
+  // Into an existing table the values show as the load will write them (dates and numbers
+  // through the loads' converter), like the target step's "Written As". A catalogue that cannot
+  // be read leaves the values as read: the preview never stops the wizard.
+  const auto* table = dynamic_cast<const TTableDestOptions*>(dest);
+  if (!table || rows->isEmpty()) return;
+  QList<TColumnPreviewInput> inputs;
+  for (int k = 0; k < columns.size(); ++k) {
+    const QString field = k < table->FieldCount() ? table->GetFieldName(k) : QString();
+    inputs.append({true, k, field, k < table->FieldCount() ? table->GetFormat(k) : QString(),
+                   k < table->FieldCount() ? table->GetNullIf(k) : QString()});
+  }
+  QList<QList<TColumnPreviewRow>> written;
+  try {
+    written = TColumnPreview::ComputeRows(*rows, *table, inputs);
+  } catch (const std::exception&) {
+    return;
+  }
+  for (qsizetype r = 0; r < written.size() && r < rows->size(); ++r)
+    for (qsizetype k = 0; k < written[r].size(); ++k) {
+      const TColumnPreviewRow& cell = written[r][k];
+      if (cell.Mark != TColumnMark::Mapped) continue;
+      (*rows)[r][k] = cell.Refused ? QStringLiteral("Refused: ") + cell.Written : cell.Written;
+    }
 }
 
 void TGridPreviewController::Refresh() {

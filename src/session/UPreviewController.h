@@ -1,8 +1,8 @@
 #pragma once
 // The preview of the summary step: the first rows of the source as they will be written, one
 // column per destination field of the map, headed by the field's name. Built from the source
-// options' sample rows (the first ten records) and the destination field list; nothing is read
-// from the database.
+// options' sample rows (the first ten records) and the destination field list; into an existing
+// table the values pass through the loads' converter, for which the table's columns are read.
 
 #include <QList>
 #include <QString>
@@ -44,7 +44,8 @@ class TGridPreviewController : public TNullPreviewController {
 
   // Headers: "<source column> -> <destination field>" for each selected source column (all
   // columns when none is selected; the field is the one at the same place of the field list, or
-  // the source column's name when the list is shorter). Rows: the selected sample values.
+  // the source column's name when the list is shorter). Rows: the selected sample values, as
+  // written into an existing table ("Refused: <reason>" for a value the load would refuse).
   void Refresh();
   static void BuildPreview(const TSourceOptions& source, const TDestOptions* dest, QStringList* headers,
                            QList<QStringList>* rows);

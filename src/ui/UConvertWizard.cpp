@@ -94,6 +94,7 @@ void TConvertWizard::BuildWindow() {
   FCancel->setAutoDefault(false);
 
   auto* buttons = new QHBoxLayout;
+  FButtonRow = buttons;
   buttons->addStretch(1);
   buttons->addWidget(FBack);
   buttons->addWidget(FNext);
@@ -116,7 +117,7 @@ void TConvertWizard::BuildWindow() {
   FRateTimer->setInterval(RateIntervalMs);
   connect(FRateTimer, &QTimer::timeout, this, &TConvertWizard::ShowRate);
   setSizeGripEnabled(true);
-  resize(960, 640);
+  resize(1040, 680);
 }
 
 TWizardDlg* TConvertWizard::AddStep(const QString& name, const QString& description, const QString& itemType,
@@ -166,6 +167,11 @@ void TConvertWizard::ShowStep(int index) {
   FTitle->setText(step.Description);
   setWindowTitle(step.Name);
   const bool converting = index == StepCount() - 1;
+  // The convert step has buttons of its own; "Back" joins them rather than sit on a row alone.
+  if (converting)
+    OutputPage()->HoldBackButton(FBack);
+  else if (FButtonRow->indexOf(FBack) < 0)
+    FButtonRow->insertWidget(1, FBack);
   FBack->setVisible(index > 0);
   FNext->setVisible(!converting);
   FCancel->setVisible(!converting);

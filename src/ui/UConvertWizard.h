@@ -18,6 +18,7 @@
 #include "ui/USaveSessionDlg.h"
 #include "ui/UWizardStarter.h"
 
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -127,6 +128,7 @@ class TConvertWizard : public QDialog {
   QPushButton* FBack = nullptr;
   QPushButton* FNext = nullptr;
   QPushButton* FCancel = nullptr;
+  QHBoxLayout* FButtonRow = nullptr;
   QTimer* FRateTimer = nullptr;
   int FCurrent = -1;
   bool FRunning = false;

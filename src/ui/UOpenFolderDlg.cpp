@@ -109,6 +109,8 @@ TOpenFolderDlg::TOpenFolderDlg(TObject* owner) : TWizardDlg(owner), FFileMasks(T
   auto* count = new QLabel;
   count->setObjectName(QStringLiteral("lblFileCount"));
   count->setAccessibleName(tr("Number of files"));
+  // Room for a large count, so that the path beside it never squeezes it.
+  count->setMinimumWidth(count->fontMetrics().horizontalAdvance(QStringLiteral("Files : 0000000")));
   auto* first = new QLabel;
   first->setObjectName(QStringLiteral("lblFirstFile"));
   first->setAccessibleName(tr("First file"));

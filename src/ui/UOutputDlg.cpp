@@ -74,10 +74,12 @@ TOutputDlg::TOutputDlg(TObject* owner) : TWizardDlg(owner) {
   counters->addWidget(FRate, 1);
   counters->addWidget(FErrors, 1);
   auto* buttons = new QHBoxLayout;
+  FButtons = buttons;
   buttons->addWidget(FStop);
   buttons->addStretch(1);
   buttons->addWidget(FSave);
   buttons->addWidget(FView);
+  buttons->addSpacing(12);
   buttons->addWidget(FClose);
 
   auto* layout = new QVBoxLayout(this);
@@ -93,6 +95,10 @@ TOutputDlg::TOutputDlg(TObject* owner) : TWizardDlg(owner) {
 }
 
 TOutputDlg::~TOutputDlg() = default;
+
+void TOutputDlg::HoldBackButton(QPushButton* back) {
+  if (back) FButtons->insertWidget(FButtons->indexOf(FClose), back);
+}
 
 void TOutputDlg::SetRunning(bool running) {
   FStop->setEnabled(running);

@@ -12,6 +12,7 @@
 #include "session/UConvertSessionExecuteController.h"
 #include "ui/UWizardDlg.h"
 
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -37,6 +38,9 @@ class TOutputDlg : public TWizardDlg {
   QPushButton* SaveButton() const { return FSave; }
   QPushButton* ViewButton() const { return FView; }
   QPushButton* CloseButton() const { return FClose; }
+  // Shows the wizard's "Back" in the step's own row of buttons, before "Close", so that the
+  // step needs no second row; null gives it back (the caller puts it elsewhere).
+  void HoldBackButton(QPushButton* back);
 
  protected:
   QPushButton* FStop;
@@ -45,6 +49,7 @@ class TOutputDlg : public TWizardDlg {
   QPushButton* FClose;
   QLabel* FRate;
   QLabel* FErrors;
+  QHBoxLayout* FButtons;
 };
 
 class TOutputAllDlg : public TOutputDlg {

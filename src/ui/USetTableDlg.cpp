@@ -108,7 +108,7 @@ TSetTableDlg::TSetTableDlg(TObject* owner) : TWizardDlg(owner) {
   // Widths in characters, so that they follow the font and the screen's scale.
   // Never narrower than the caption, which would be clipped.
   const std::pair<TMapColumn, int> widths[] = {{mcFileColumn, 16}, {mcTableField, 18}, {mcFormat, 20},
-                                               {mcNullIf, 8},       {mcSample, 22},     {mcWritten, 24}};
+                                               {mcNullIf, 8},       {mcSample, 18},     {mcWritten, 20}};
   for (const auto& [column, width] : widths) {
     const int caption = header->fontMetrics().horizontalAdvance(MapCaptions.at(column)) + 3 * character;
     header->resizeSection(column, std::max(character * width, caption));

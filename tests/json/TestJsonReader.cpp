@@ -86,6 +86,14 @@ TEST_F(JsonReaderTest, LayoutsAndRecordCounts) {
       {"hash-comments-on-top.jsonl", "# export\n# of orders\n{\"a\":1}\n{\"a\":2}\n{\"a\":3},\n", "one-line", 3},
       {"single-line.json", "{\"a\":1}\n", "whole", 1},
       {"top-array.json", "[{\"a\":1},\n{\"a\":2}]\n", "whole", 1},
+      // Lines that start with "{" and end with "}" or "}," yet close what an earlier line opened.
+      {"records-on-their-own-lines.json",
+       "{\"shop\": \"x\", \"data\": {\"orders\": [{\"id\": 1},\n  {\"id\": 2},\n  {\"id\": 3}]}}\n", "whole", 1},
+      {"closed-after-the-fifth-line.json",
+       "{\"data\": [{\"id\": 1},\n{\"id\": 2},\n{\"id\": 3},\n{\"id\": 4},\n{\"id\": 5},\n{\"id\": 6}]}\n", "whole", 1},
+      // A broken record left open is a broken record; its file is still JSON Lines.
+      {"open-record.jsonl", "{\"a\":1}\n{\"a\": {\"b\": 2}\n{\"a\":3}\n{\"a\":4}\n{\"a\":5}\n", "one-line", 5},
+      {"quoted-brackets.jsonl", "{\"a\":\"[{\"}\n{\"a\":\"}]}\\\"]\"}\n", "one-line", 2},
       {"pretty-objects.json", "{\n  \"a\": 1\n},\n{\n  \"a\": 2\n}\n", "multiple-line", 2},
       {"three-by-four.json", "{\n  \"a\": 1,\n  \"b\": 2\n}\n{\n  \"a\": 3,\n  \"b\": 4\n}\n{\n  \"a\": 5,\n  \"b\": 6\n}\n",
        "multiple-line", 3},

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -15,9 +16,11 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include "TestDatabase.h"
 #include "TestFeedback.h"
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
+#include "access/UConnection.h"
 #include "access/UUniQuery.h"
 #include "access/UUniSqlExecutor.h"
 #include "app/UQuillmarrow.h"
@@ -83,6 +86,37 @@ T* Child(QWidget& window, const char* name) {
   return child;
 }
 
+// Picks the item with the keyboard as a user would: focus, then arrows until it is current.
+void ChooseByKeyboard(QComboBox* box, const QString& text) {
+  box->setFocus();
+  const int target = box->findText(text);
+  ASSERT_GE(target, 0) << text.toStdString();
+  if (box->currentIndex() < 0) QTest::keyClick(box, Qt::Key_Down);
+  while (box->currentIndex() < target) QTest::keyClick(box, Qt::Key_Down);
+  while (box->currentIndex() > target) QTest::keyClick(box, Qt::Key_Up);
+}
+
+// Clicks the item of the tree at path ("data", "orders"), opening its parents.
+void ClickNode(QTreeWidget* tree, const QStringList& path) {
+  QTreeWidgetItem* item = tree->topLevelItem(0);
+  for (const QString& name : path) {
+    ASSERT_NE(item, nullptr);
+    tree->expandItem(item);
+    item = ChildNamed(item, name);
+  }
+  ASSERT_NE(item, nullptr) << path.join('|').toStdString();
+  tree->scrollToItem(item);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  ASSERT_EQ(tree->currentItem(), item);
+}
+
+QStringList GridRow(QTableWidget* grid, int row) {
+  QStringList cells;
+  for (int column = 0; column < grid->columnCount(); ++column)
+    cells.append(grid->item(row, column) ? grid->item(row, column)->text() : QString());
+  return cells;
+}
+
 class WizardEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,8 +134,9 @@ class WizardEndToEndTest : public ::testing::Test {
     TLog::Finalize();
   }
 
-  static QStringList Rows(TUniSqlExecutor& sql, const QString& select) {
-    TUniQuery query(sql.Connection());
+  static QStringList Rows(TUniSqlExecutor& sql, const QString& select) { return Rows(sql.Connection(), select); }
+  static QStringList Rows(TConnection* connection, const QString& select) {
+    TUniQuery query(connection);
     query.SetSQL(select);
     query.Open();
     QStringList rows;
@@ -216,4 +251,110 @@ TEST_F(WizardEndToEndTest, ANestedDocumentGoesIntoANewSqliteTableIsSavedReopened
     EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join("\n").toStdString();
   });
   app->Run();
+}
+
+TEST_F(WizardEndToEndTest, AFolderOfNestedDocumentsGoesIntoAnExistingPostgresTableAndIsSavedAndReopened) {
+  REQUIRE_PG_TEST_SERVER();
+  const TPgTestServer server = *PgTestServer();
+  std::unique_ptr<TConnection> pg = ConnectPgTestServer();
+  const QString schema = UniqueName("wizard");
+  pg->ExecSQL("create schema " + schema);
+  pg->ExecSQL("create table " + schema + ".orders (id integer, placed date, total numeric(10,2))");
+  const QString folder = Folder + "/shop";
+  QDir().mkpath(folder);
+  for (int file = 1; file <= 3; ++file) {
+    QStringList orders;
+    for (int i = 1; i <= 2; ++i)
+      orders.append(QString(R"({"id": %1, "placed": "2024-03-0%2", "total": %3.5})").arg(file * 10 + i).arg(file * 2 + i).arg(file));
+    WriteBytes(folder + QString("/day%1.json").arg(file), R"({"shop": "Corner Books", "data": {"orders": [)" + orders.join(",\n    ").toUtf8() + "]}}");
+  }
+  const QString sessionFile = Folder + "/shop.jin";
+  TQuillmarrow* app = TQuillmarrow::Instance(&Feedback);
+  ASSERT_NE(app, nullptr);
+  app->SetWindowRunner([&] {
+    app->SetDestDBType("Postgres");
+    TNameValueList params(QStringList{"dbtype=PostgreSQL", "server=" + server.Host, "port=" + QString::number(server.Port),
+                                      "database=" + server.Database, "username=" + server.User,
+                                      "password=" + server.Password});
+    ASSERT_TRUE(app->DestDBObjectFactory()->GetLogon()->LogonFromParams(params));
+    auto& factory = static_cast<TConvertSessionObjectFactory&>(*app->SessionObjectFactory());
+    TNTo1Wizard wizard(factory, &Manager, TConvertTypeOptions::CreateConvertTypeOptions("JsonSetToTable"));
+    wizard.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+
+    // The folder, typed; the step lists its three files.
+    auto* edit = Child<QLineEdit>(wizard, "edtDataFolder");
+    edit->setFocus();
+    QTest::keyClicks(edit, folder);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    auto* files = Child<QListWidget>(wizard, "lstFiles");
+    EXPECT_TRUE(WaitFor([&] { return files->count() == 3; }));
+    SaveScreenshot(&wizard, "e2e-nto1-folder");
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Source Config") << Messages.Errors.join("\n").toStdString();
+
+    // The first file stands for all: its orders are picked in the tree.
+    EXPECT_TRUE(Child<QLineEdit>(wizard, "edtDataFile")->text().endsWith("day1.json"));
+    auto* tree = Child<QTreeWidget>(wizard, "tvNodes");
+    ASSERT_TRUE(WaitFor([&] { return tree->topLevelItemCount() == 1; }));
+    ClickNode(tree, {"data", "orders"});
+    SaveScreenshot(&wizard, "e2e-nto1-source-config");
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Target") << Messages.Errors.join("\n").toStdString();
+
+    // The existing table, in its schema; the date shows as the date column will keep it.
+    ChooseByKeyboard(Child<QComboBox>(wizard, "cbbDestSchema"), schema);
+    ChooseByKeyboard(Child<QComboBox>(wizard, "cbbDestTable"), "orders");
+    auto* map = Child<QTableWidget>(wizard, "grdFieldMap");
+    ASSERT_EQ(map->rowCount(), 3);
+    ASSERT_TRUE(WaitFor([&] { return map->item(1, TSetTableDlg::mcStatus)->text() == "Mapped"; }));
+    const QString placed = map->item(1, TSetTableDlg::mcWritten)->text();
+    EXPECT_EQ(placed, "2024-03-03");
+    SaveScreenshot(&wizard, "e2e-nto1-target");
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Summary") << Messages.Errors.join("\n").toStdString();
+
+    // The summary's preview writes the date as the column map does.
+    auto* preview = Child<QTableWidget>(wizard, "grdPreview");
+    ASSERT_GE(preview->rowCount(), 2);
+    EXPECT_EQ(GridRow(preview, 0), QStringList({"11", placed, "1.5"}));
+    SaveScreenshot(&wizard, "e2e-nto1-summary");
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Convert");
+    ASSERT_TRUE(WaitFor([&] { return !wizard.Running(); }));
+    SaveScreenshot(&wizard, "e2e-nto1-convert");
+    auto* items = Child<QTableWidget>(wizard, "grdItems");
+    ASSERT_EQ(items->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(items->item(row, 1)->text(), "Success") << row;
+    const QString table = schema + ".orders";
+    EXPECT_EQ(Rows(pg.get(), "select id || '|' || placed || '|' || total from " + table + " order by id"),
+              QStringList({"11|2024-03-03|1.50", "12|2024-03-04|1.50", "21|2024-03-05|2.50", "22|2024-03-06|2.50",
+                           "31|2024-03-07|3.50", "32|2024-03-08|3.50"}));
+
+    Answers.SaveAs = sessionFile;
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnSaveSession"), Qt::LeftButton);
+    ASSERT_TRUE(QFile::exists(sessionFile));
+    const QString saved = QString::fromUtf8(ReadBytes(sessionFile));
+    EXPECT_TRUE(saved.contains(QDir::toNativeSeparators(folder))) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(schema)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("orders")) << saved.toStdString();
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+
+    // A fourth file arrives; the reopened session reads the folder again on "Next".
+    WriteBytes(folder + "/day4.json", R"({"data": {"orders": [{"id": 41, "placed": "2024-04-01", "total": 4}]}})");
+    TNTo1Wizard reopened(factory, &Manager, TConvertTypeOptions::CreateConvertTypeOptions("JsonSetToTable"));
+    reopened.StartWithSession(sessionFile);
+    ASSERT_EQ(reopened.StepName(reopened.CurrentStep()), "Summary") << Messages.Errors.join("\n").toStdString();
+    EXPECT_EQ(Child<QComboBox>(reopened, "cbbDestTable")->currentText(), "orders");
+    QTest::mouseClick(Child<QPushButton>(reopened, "btnNext"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !reopened.Running(); }));
+    EXPECT_EQ(Rows(pg.get(), "select count(*) from " + table), QStringList({"13"}));
+    EXPECT_EQ(Rows(pg.get(), "select placed || '|' || total from " + table + " where id = 41"), QStringList({"2024-04-01|4.00"}));
+    QTest::mouseClick(Child<QPushButton>(reopened, "btnClose"), Qt::LeftButton);
+    EXPECT_TRUE(Answers.Errors.isEmpty()) << Answers.Errors.join("\n").toStdString();
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join("\n").toStdString();
+  });
+  app->Run();
+  pg->ExecSQL("drop schema " + schema + " cascade");
 }
