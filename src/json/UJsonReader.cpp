@@ -103,6 +103,7 @@ void TJsonReader::LocateDataItem() {
   FCurrentValue = FRecordReader->RootValue();
   FLastElementName.clear();
   FLastElement.clear();
+  FDataItemFound = true;
   if (DataItem.isEmpty()) return;
   try {
     const QStringList elements = SplitString(DataItem, QStringLiteral("|"));
@@ -128,6 +129,7 @@ void TJsonReader::LocateDataItem() {
       for (const QString& index : indexes)
         if (JsonValueType(FCurrentValue) == jvtArray) FCurrentValue = JsonElements(FCurrentValue, StrToInt(index));
     }
+    FDataItemFound = FCurrentValue || FRecordReader->IsLineBased();
   } catch (const Exception& error) {
     TLog::GetLogger().Debug(QStringLiteral("JsonReader.LocateDataItem: ") + error.Message());
     throw;

@@ -66,6 +66,10 @@ class TJsonReader : public TFileReader {
   TdwsJSONValue* CurrentValue() const { return FCurrentValue; }
   const QString& LastElementName() const { return FLastElementName; }
   const QString& LastElement() const { return FLastElement; }
+  // False after an Open whose data item leads nowhere in a document (an absent member, an
+  // element out of range): such a reader gives one row without values. A line layout's path
+  // walks its first record only, so there it is always true.
+  bool DataItemFound() const { return FDataItemFound; }
   // Names of the located node's children for a structure tree: member names of an object, "{}"
   // for each element of an array, one "{}" for the records of a line-layout file.
   const QStringList& ChildNames() const { return FChildNames; }
@@ -104,6 +108,7 @@ class TJsonReader : public TFileReader {
   QString FRecordError;                          // why the current record does not parse
   QString FLastElementName;
   QString FLastElement;
+  bool FDataItemFound = true;
   int FRowCount = 0;
   int FRowIndex = 0;
   QStringList FChildNames;

@@ -5,6 +5,7 @@
 #include "json/UdwsJSON.h"
 
 #include "json/UJsonReader.h"
+#include "platform/UException.h"
 #include "platform/UIniFile.h"
 #include "platform/UStringUtils.h"
 
@@ -50,6 +51,16 @@ void TJsonSourceOptions::ConfigDataReader() {
   reader->RequiredColumns = SelectedColumnNames.isEmpty() ? NamedColumns : SelectedColumnNames;
   const QString proposed = ProposedName(item);
   if (!proposed.isEmpty()) SuggestedDestName = proposed;
+}
+
+QString TJsonSourceOptions::ReadProblem() const {
+  if (JsonReader()->DataItemFound()) return QString();
+  return QStringLiteral("The data item %1 is not in the file \"%2\"").arg(JsonReader()->DataItem, SourceFile);
+}
+
+void TJsonSourceOptions::ValidateSelection() {
+  if (const QString problem = ReadProblem(); !problem.isEmpty()) throw Exception(problem);
+  TFileSourceOptions::ValidateSelection();
 }
 
 void TJsonSourceOptions::SetDataItem(const QString& path) {

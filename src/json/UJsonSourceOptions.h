@@ -34,6 +34,12 @@ class TJsonSourceOptions : public TFileSourceOptions {
   // DataItem := path; SuggestedDestName := the item name of the path unless it gives none.
   void SetDataItem(const QString& path);
 
+  // After Prepare: "The data item <path> is not in the file "<file>"" when the data item leads
+  // nowhere in the document, else empty.
+  QString ReadProblem() const override;
+  // A run does not read a data item that is not in the file: it would write one row of NULLs.
+  void ValidateSelection() override;
+
   // The destination name a data-item path proposes: the part after the last "|"; when it holds
   // "^", the part before the first "^" in the singular ("Categories" gives "category", "Orders"
   // gives "Order"). So {}|data|orders^0 gives order and {}|data|orders gives orders.

@@ -87,6 +87,9 @@ class TSourceOptions : public TDataConvertModel {
   virtual void ApplySelection();
   // Empties SelectedIndexes when one lies beyond the last origin column.
   virtual void ValidateSelection();
+  // After Prepare: why the source cannot be read as the options say although it opened (empty
+  // when nothing is wrong).
+  virtual QString ReadProblem() const { return QString(); }
   virtual bool SelectsByName() const { return true; }
   virtual void BeforePrepareConvert() {}
   // Position of the name in OriginColumns (letter case ignored), or -1.

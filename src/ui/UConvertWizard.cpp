@@ -193,6 +193,12 @@ int TConvertWizard::Run() {
 
 int TConvertWizard::OpenedSessionStep() const { return IndexOfStep(QStringLiteral("Summary")); }
 
+int TConvertWizard::SourceStep() const {
+  for (const char* name : {"Source", "Source Config", "Open Source"})
+    if (const int index = IndexOfStep(QLatin1String(name)); index >= 0) return index;
+  return 0;
+}
+
 void TConvertWizard::StartWithSession(const QString& fileName) {
   TLog::GetLogger().Debug(QStringLiteral("Load session file: ") + fileName);
   int step = 0;
@@ -204,7 +210,12 @@ void TConvertWizard::StartWithSession(const QString& fileName) {
     ShowError(ExceptionMessage(error));
   }
   try {
-    if (FSteps[step].Name == u"Summary") ShowSummary();
+    if (FSteps[step].Name == u"Summary") {
+      ShowSummary();
+      // Records the file no longer has (its source step said so): the user picks them again
+      // there rather than run a session that could read nothing.
+      if (!FSession->SourceSet().SourceOptions().ReadProblem().isEmpty()) step = SourceStep();
+    }
   } catch (const std::exception& error) {
     ShowError(ExceptionMessage(error));
   }

@@ -87,6 +87,8 @@ class TConvertWizard : public QDialog {
   virtual bool LeaveStep(const QString& name) = 0;
   // The step OpenSession shows.
   virtual int OpenedSessionStep() const;
+  // The step that shows the records of the source file.
+  int SourceStep() const;
 
   void ShowStep(int index);
   void ShowError(const QString& message);

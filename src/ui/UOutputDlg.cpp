@@ -50,6 +50,8 @@ TOutputDlg::TOutputDlg(TObject* owner) : TWizardDlg(owner) {
   FRate = NewLabel(this, "lblRate", QStringLiteral("Records per second"));
   FErrors = NewLabel(this, "lblErrors", QStringLiteral("Errors so far"));
   auto* status = NewLabel(this, "lblStatus", QStringLiteral("Status"));
+  // Long lines are elided to the width the window gives them, never widen it.
+  for (QLabel* line : {message, status}) line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   status->setStyleSheet(QStringLiteral("color: #1f4fbf;"));
   auto* output = new QPlainTextEdit(this);
   output->setObjectName(QStringLiteral("memOutput"));

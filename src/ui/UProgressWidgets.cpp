@@ -15,16 +15,24 @@ void TProgressWidgetView::SetBarPosition(int position) { FBar->setValue(position
 
 QString TProgressWidgetView::Message() const { return FMessage ? FMessage->toolTip() : QString(); }
 
+namespace {
+
+// A line longer than its label is shortened in the middle (the file name stays readable at both
+// ends); the tooltip keeps the whole text.
+void SetElided(QLabel* label, const QString& text) {
+  label->setToolTip(text);
+  const int width = label->contentsRect().width();
+  label->setText(width > 0 ? label->fontMetrics().elidedText(text, Qt::ElideMiddle, width) : text);
+}
+
+}  // namespace
+
 void TProgressWidgetView::SetMessage(const QString& text) {
-  if (!FMessage) return;
-  FMessage->setText(text);
-  FMessage->setToolTip(text);
+  if (FMessage) SetElided(FMessage, text);
 }
 
 void TProgressWidgetView::SetStatus(const QString& text) {
-  if (!FStatus) return;
-  FStatus->setText(text);
-  FStatus->setToolTip(text);
+  if (FStatus) SetElided(FStatus, text);
 }
 
 void TProgressWidgetView::SetPercent(const QString& text) {

@@ -55,6 +55,10 @@ const TRecordCase RecordCases[] = {
      IdAndName, {}, {"1|n1|NULL", "2|n2|NULL", "3|n3|NULL"}, 3, "", 0, ""},
     // A session's file is read when the session loads: a file that holds no records makes the
     // session unusable, and nothing runs.
+    // A data item the document does not hold is no record; it once wrote one row of NULLs.
+    {"a data item the document lacks", "renamed.json", "{\"data\": {\"sales\": [{\"id\": 1, \"name\": \"a\"}]}}",
+     {{"DataItem", "{}|data|orders"}, {"DestFields", "id***|name***"}}, {"insert into T values (100, 'old', null)"},
+     {"100|old|NULL"}, 0, "", 1, "The data item {}|data|orders is not in the file \""},
     {"a file of white space is empty", "blank.json", " \n\t\n", {}, {}, {}, -1, "", 2, "[error]\tThe file is empty: "},
     {"text after the document is an error at its place", "junk.json", "{\"id\":1,\"name\":\"a\"}\ngarbage\n", {}, {}, {}, -1, "",
      2, "[error]\tInvalid value start character \"g\", at line 2, col 1"},

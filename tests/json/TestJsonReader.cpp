@@ -286,11 +286,13 @@ TEST_F(JsonReaderTest, DataItemPathsLocateRowsAndColumns) {
     QStringList Columns;
     QStringList Rows;
     const char* LastElementName;
+    bool Found = true;
   } cases[] = {
       {"{}|data", {"a", "b"}, {"1|null", "2|3"}, "data"},
       {"{}|numbers", {"numbers"}, {"[1,2,3]"}, "numbers"},
       {"{}|empty", {"empty"}, {"[]"}, "empty"},
-      {"{}|missing", {}, {""}, "missing"},
+      {"{}|missing", {}, {""}, "missing", false},
+      {"{}|data^7", {}, {""}, "data", false},
       {"{}|pick^1|name", {"name"}, {"b"}, "name"},
       {"{}|data^1", {"a", "b"}, {"2|3"}, "data"},
   };
@@ -300,6 +302,7 @@ TEST_F(JsonReaderTest, DataItemPathsLocateRowsAndColumns) {
     EXPECT_EQ(reader->ColumnNames(), c.Columns);
     EXPECT_EQ(Rows(*reader), c.Rows);
     EXPECT_EQ(reader->LastElementName(), c.LastElementName);
+    EXPECT_EQ(reader->DataItemFound(), c.Found);
   }
 }
 

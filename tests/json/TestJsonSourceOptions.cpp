@@ -242,9 +242,9 @@ TEST_F(JsonSourceOptionsTest, GarbageDataItemsAndSubLevelsGiveAnErrorOrRowsNever
     QStringList Rows;
   } cases[] = {
       {"DataItem={}|data|orders^x\n", "'x' is not a valid integer value", {}},
-      // A path that leads nowhere gives one record without values.
-      {"DataItem={}|nope|deeper^0\n", "no error", {""}},
-      {"DataItem=^^^|||\n", "no error", {""}},
+      // A path that leads nowhere is no record: a run would write a row of NULLs.
+      {"DataItem={}|nope|deeper^0\n", "The data item {}|nope|deeper^0 is not in the file \"<file>\"", {}},
+      {"DataItem=^^^|||\n", "The data item ^^^||| is not in the file \"<file>\"", {}},
       // An element of a root that is no array: the document's record.
       {"DataItem=[]^99\n", "no error", {document}},
       {"Sublevel=-5\n", "no error", {document}},
@@ -266,7 +266,7 @@ TEST_F(JsonSourceOptionsTest, GarbageDataItemsAndSubLevelsGiveAnErrorOrRowsNever
                   options.PrepareConvert();
                   rows = Rows(options.DataReader());
                 }),
-                c.Message);
+                QString(c.Message).replace("<file>", Folder + "/orders.json"));
       EXPECT_EQ(rows, c.Rows);
       options.SaveToFile(Folder + "/g.jif", "Load");
     }

@@ -358,3 +358,105 @@ TEST_F(WizardEndToEndTest, AFolderOfNestedDocumentsGoesIntoAnExistingPostgresTab
   app->Run();
   pg->ExecSQL("drop schema " + schema + " cascade");
 }
+
+// The server ends the wizard's connection in the middle of a run: the window says so once, the
+// records committed before stay, and the wizard can still save and close.
+TEST_F(WizardEndToEndTest, ALostConnectionEndsTheRunWithTheServersMessageAndKeepsWhatWasCommitted) {
+  REQUIRE_PG_TEST_SERVER();
+  const TPgTestServer server = *PgTestServer();
+  std::unique_ptr<TConnection> pg = ConnectPgTestServer();
+  const QString schema = UniqueName("wizard");
+  const QString table = schema + ".orders";
+  pg->ExecSQL("create schema " + schema);
+  pg->ExecSQL("create table " + table + " (id integer, name varchar(40))");
+  pg->ExecSQL("create function " + schema + ".die() returns trigger language plpgsql as $$ begin if new.id = 1500 then "
+              "perform pg_terminate_backend(pg_backend_pid()); end if; return new; end $$");
+  pg->ExecSQL("create trigger die before insert on " + table + " for each row execute function " + schema + ".die()");
+  QByteArray lines;
+  for (int id = 1; id <= 2000; ++id) lines += QString(R"({"id": %1, "name": "order %1"})").arg(id).toUtf8() + '\n';
+  const QString data = Folder + "/orders.jsonl";
+  WriteBytes(data, lines);
+  TQuillmarrow* app = TQuillmarrow::Instance(&Feedback);
+  ASSERT_NE(app, nullptr);
+  app->SetWindowRunner([&] {
+    app->SetDestDBType("Postgres");
+    TNameValueList params(QStringList{"dbtype=PostgreSQL", "server=" + server.Host, "port=" + QString::number(server.Port),
+                                      "database=" + server.Database, "username=" + server.User,
+                                      "password=" + server.Password});
+    ASSERT_TRUE(app->DestDBObjectFactory()->GetLogon()->LogonFromParams(params));
+    auto& factory = static_cast<TConvertSessionObjectFactory&>(*app->SessionObjectFactory());
+    auto type = TConvertTypeOptions::CreateConvertTypeOptions("JsonToTable");
+    type->SourceStoreType = "File";
+    T1To1Wizard wizard(factory, &Manager, std::move(type));
+    wizard.Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&wizard));
+    auto* file = Child<QLineEdit>(wizard, "edtDataFile");
+    file->setFocus();
+    QTest::keyClicks(file, data);
+    QTest::keyClick(file, Qt::Key_Tab);
+    auto* tree = Child<QTreeWidget>(wizard, "tvNodes");
+    EXPECT_TRUE(WaitFor([&] { return tree->topLevelItemCount() == 1; }));
+    SaveScreenshot(&wizard, "e2e-lost-connection-source");
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Target") << Messages.Errors.join("\n").toStdString();
+    ChooseByKeyboard(Child<QComboBox>(wizard, "cbbDestSchema"), schema);
+    ChooseByKeyboard(Child<QComboBox>(wizard, "cbbDestTable"), "orders");
+    SaveScreenshot(&wizard, "e2e-lost-connection-target");
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Summary") << (Messages.Errors + Messages.Informed).join("\n").toStdString();
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return !wizard.Running(); }));
+    SaveScreenshot(&wizard, "e2e-lost-connection");
+
+    const QString output = Child<QPlainTextEdit>(wizard, "memOutput")->toPlainText();
+    EXPECT_TRUE(output.contains("terminat", Qt::CaseInsensitive)) << output.toStdString();
+    EXPECT_TRUE(output.contains("Total Convert Records: 1000")) << output.toStdString();
+    EXPECT_EQ(Rows(pg.get(), "select count(*), max(id) from " + table), QStringList({"1000|1000"}));
+    EXPECT_LE(Messages.Errors.size(), 1) << Messages.Errors.join("\n").toStdString();
+    for (const char* name : {"btnSaveSession", "btnView", "btnClose", "btnBack"})
+      EXPECT_TRUE(Child<QPushButton>(wizard, name)->isEnabled()) << name;
+    Answers.SaveAs = Folder + "/orders.jif";
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnSaveSession"), Qt::LeftButton);
+    EXPECT_TRUE(QFile::exists(Folder + "/orders.jif"));
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnClose"), Qt::LeftButton);
+    EXPECT_FALSE(wizard.isVisible());
+  });
+  app->Run();
+  pg->ExecSQL("drop schema " + schema + " cascade");
+}
+
+// The session names records that the file no longer has: one message, and the wizard opens on
+// the source step with the file, for the user to pick the records again.
+TEST_F(WizardEndToEndTest, ASessionWhoseDataItemIsGoneOpensOnTheSourceStepWithOneMessage) {
+  const QString data = Folder + "/shop.json";
+  WriteBytes(data, OrdersJson);
+  const QString db = Folder + "/out.db";
+  const QString sessionFile = Folder + "/shop.jif";
+  const TProcessResult made = RunQuillmarrow({"source=" + data, "table=orders", "dataitem={}|data|orders", "dbtype=SQLite",
+                                              "database=" + db, "save_session=" + sessionFile});
+  ASSERT_EQ(made.ExitCode, 0) << made.Err.toStdString();
+  WriteBytes(data, R"({"shop": "Corner Books", "data": {"sales": [{"id": 1}]}})");
+  TQuillmarrow* app = TQuillmarrow::Instance(&Feedback);
+  ASSERT_NE(app, nullptr);
+  app->SetWindowRunner([&] {
+    app->SetDestDBType("Sqlite");
+    TNameValueList params(QStringList{"dbtype=SQLite", "database=" + db});
+    ASSERT_TRUE(app->DestDBObjectFactory()->GetLogon()->LogonFromParams(params));
+    auto& factory = static_cast<TConvertSessionObjectFactory&>(*app->SessionObjectFactory());
+    auto type = TConvertTypeOptions::CreateConvertTypeOptions("JsonToTable");
+    type->SourceStoreType = "File";
+    T1To1Wizard wizard(factory, &Manager, std::move(type));
+    wizard.StartWithSession(sessionFile);
+    SaveScreenshot(&wizard, "e2e-data-item-gone");
+    EXPECT_EQ(Messages.Informed, QStringList({"Node: \"orders\" not exists."}));
+    EXPECT_TRUE(Messages.Errors.isEmpty()) << Messages.Errors.join("\n").toStdString();
+    EXPECT_EQ(wizard.StepName(wizard.CurrentStep()), "Source");
+    // The wizard goes on: the records picked again, the run writes them.
+    auto* tree = Child<QTreeWidget>(wizard, "tvNodes");
+    ASSERT_TRUE(WaitFor([&] { return tree->topLevelItemCount() == 1; }));
+    ClickNode(tree, {"data", "sales"});
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnNext"), Qt::LeftButton);
+    ASSERT_EQ(wizard.StepName(wizard.CurrentStep()), "Target") << Messages.Errors.join("\n").toStdString();
+  });
+  app->Run();
+}
