@@ -129,6 +129,7 @@ void TCreateTableForm::BuildControls() {
 
   FPages = new QTabWidget(this);
   FPages->setObjectName(QStringLiteral("pgcTable"));
+  FPages->setAccessibleName(QStringLiteral("Table pages"));
   FPages->addTab(FColumnsPage, TCreateTableTexts::ColumnsPage);
   FPages->addTab(FIndexesPage, TCreateTableTexts::IndexesPage);
 
@@ -260,6 +261,7 @@ void TCreateTableForm::PutColumnRow(int i, const TCreateTableColumn& row) {
     type->addItems(FDataTypes);
     type->setAccessibleName(TCreateTableTexts::ColumnCaptions.at(cgcDataType) + QStringLiteral(", row ") +
                             QString::number(i + 1));
+    type->lineEdit()->setAccessibleName(type->accessibleName());
     type->setEnabled(FColumns->editTriggers() != QAbstractItemView::NoEditTriggers);
     FColumns->setCellWidget(i, cgcDataType, type);
   }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -101,6 +102,8 @@ void TFieldMapUIPackage::PutRow(int i, const TFieldMapRow& row) {
     format = new QComboBox(FGrid);
     format->setEditable(true);
     format->setAccessibleName(QStringLiteral("Date/Number Format for ") + row.FileColumn);
+    // The text box inside is what Tab reaches; it needs the name too.
+    format->lineEdit()->setAccessibleName(format->accessibleName());
     format->addItem(QString());
     format->addItems(FFormatChoices);
     QObject::connect(format, &QComboBox::currentTextChanged, FGrid, [this] {

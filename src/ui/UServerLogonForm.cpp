@@ -60,6 +60,7 @@ TServerLogonForm::TServerLogonForm(TObject* owner, int defaultPort, const QStrin
   FDatabase->setObjectName(QStringLiteral("cbbDatabase"));
   FDatabase->setAccessibleName(tr("Database"));
   FDatabase->setEditable(true);
+  FDatabase->lineEdit()->setAccessibleName(FDatabase->accessibleName());
   FDatabase->setInsertPolicy(QComboBox::NoInsert);
   FDatabase->setCurrentText(defaultDatabase);
 

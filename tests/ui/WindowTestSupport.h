@@ -2,6 +2,7 @@
 // Helpers of the window tests: answering modal dialogs while the code under test waits in them,
 // recording message boxes, and screenshots.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -79,8 +80,35 @@ class TRecordedMessageBoxes {
   TMessageBoxes::THandler FPrevious;
 };
 
-// Saves the widget as screenshots/<name>.png in the test's working folder (the build's tests/).
+// The controls under root that a person reaches with Tab but a screen reader could not name:
+// their accessible name (their own, their text, or their buddy label's) is empty. Each is given
+// as its object name, or its class and the text around it.
+inline QStringList UnnamedControls(QWidget* root) {
+  QStringList unnamed;
+  for (QWidget* control : root->findChildren<QWidget*>()) {
+    if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(root) || !control->isEnabled()) continue;
+    if (control->objectName().startsWith(QStringLiteral("qt_"))) continue;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    if (accessible && !accessible->text(QAccessible::Name).trimmed().isEmpty()) continue;
+    QString where = control->objectName();
+    if (where.isEmpty()) {
+      where = QString::fromLatin1(control->metaObject()->className());
+      for (QWidget* parent = control->parentWidget(); parent && parent != root; parent = parent->parentWidget())
+        if (!parent->objectName().isEmpty() && !parent->objectName().startsWith(QStringLiteral("qt_"))) {
+          where += QStringLiteral(" in ") + parent->objectName();
+          break;
+        }
+    }
+    unnamed.append(where);
+  }
+  return unnamed;
+}
+
+// Saves the widget as screenshots/<name>.png in the test's working folder (the build's tests/),
+// for a person to look at; and, as a screen reader meets the same window, expects every control
+// it offers to Tab to have a name.
 inline void SaveScreenshot(QWidget* widget, const QString& name) {
   QDir().mkpath(QStringLiteral("screenshots"));
   widget->grab().save(QStringLiteral("screenshots/") + name + QStringLiteral(".png"));
+  EXPECT_EQ(UnnamedControls(widget).join(QStringLiteral(", ")), QString()) << name.toStdString();
 }
