@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "ui/UDesktop.h"
 #include "ui/UMessageBoxes.h"
 
 // Runs act on the first modal dialog of class T that shows within the time, from the event loop
@@ -78,6 +79,25 @@ class TRecordedMessageBoxes {
 
  private:
   TMessageBoxes::THandler FPrevious;
+};
+
+// The files the window hands to the desktop while it lives, recorded instead of opened.
+class TRecordedDesktop {
+ public:
+  TRecordedDesktop() {
+    FPrevious = TDesktop::SetHandler([this](const QString& fileName) {
+      Opened << fileName;
+      return true;
+    });
+  }
+  ~TRecordedDesktop() { TDesktop::SetHandler(FPrevious); }
+  TRecordedDesktop(const TRecordedDesktop&) = delete;
+  TRecordedDesktop& operator=(const TRecordedDesktop&) = delete;
+
+  QStringList Opened;
+
+ private:
+  TDesktop::THandler FPrevious;
 };
 
 // The controls under root that a person reaches with Tab but a screen reader could not name:
