@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -26,6 +27,7 @@
 #include "session/USessionFileSetting.h"
 #include "ui/UDBLogonDlg.h"
 #include "ui/UMessageBoxes.h"
+#include "ui/UProductIcon.h"
 #include "ui/USelectConvertTypeDlg.h"
 #include "ui/UStartDlg.h"
 #include "ui/UWizardStarter.h"
@@ -63,6 +65,8 @@ QString ReadProductValue(const QString& key, const QString& name) {
 TMainForm::TMainForm(TDestDatabase* database, QWidget* parent)
     : QMainWindow(parent), FDatabase(database), FChildArea(new QMdiArea(this)) {
   setObjectName(QStringLiteral("MainForm"));
+  // Every window of the program shows the product's icon, the child windows too.
+  QApplication::setWindowIcon(ProductIcon());
   setCentralWidget(FChildArea);
   FChildArea->setAccessibleName(tr("Windows"));
   CreateActions();
@@ -128,6 +132,7 @@ void TMainForm::CreateMenusAndToolBar() {
   database->setObjectName(QStringLiteral("mnuDatabase"));
   database->addAction(FLogon);
   database->addAction(FLogoff);
+  CreateWindowMenu();
 
   QToolBar* tools = addToolBar(tr("Tools"));
   tools->setObjectName(QStringLiteral("tbMain"));
@@ -162,6 +167,46 @@ void TMainForm::CreateMenusAndToolBar() {
   dropDown(QStringLiteral("btnOpenSession"), tr("Open Session"), QStyle::SP_DialogOpenButton, FOpen1To1, FOpenNTo1);
   tools->addSeparator();
   tools->addAction(FSelectTask);
+}
+
+void TMainForm::CreateWindowMenu() {
+  QMenu* window = menuBar()->addMenu(tr("&Window"));
+  window->setObjectName(QStringLiteral("mnuWindow"));
+  const auto add = [this, window](const QString& name, const QString& text, auto slot) {
+    QAction* action = window->addAction(text, FChildArea, slot);
+    action->setObjectName(name);
+    action->setStatusTip(QString(text).remove(u'&'));
+    return action;
+  };
+  QAction* tile = add(QStringLiteral("actTileWindows"), tr("&Tile"), &QMdiArea::tileSubWindows);
+  QAction* cascade = add(QStringLiteral("actCascadeWindows"), tr("&Cascade"), &QMdiArea::cascadeSubWindows);
+  window->addSeparator();
+  QAction* next = add(QStringLiteral("actNextWindow"), tr("Ne&xt"), &QMdiArea::activateNextSubWindow);
+  next->setShortcut(QKeySequence::NextChild);
+  QAction* previous = add(QStringLiteral("actPreviousWindow"), tr("Pre&vious"), &QMdiArea::activatePreviousSubWindow);
+  previous->setShortcut(QKeySequence::PreviousChild);
+  QAction* closeAll = add(QStringLiteral("actCloseAllWindows"), tr("Close &All"), &QMdiArea::closeAllSubWindows);
+  QAction* listStart = window->addSeparator();
+  // The open windows, numbered for the keyboard, the active one checked; rebuilt as the menu opens.
+  connect(window, &QMenu::aboutToShow, this, [this, window, listStart, tile, cascade, next, previous, closeAll] {
+    const QList<QAction*> actions = window->actions();
+    for (qsizetype i = actions.indexOf(listStart) + 1; i < actions.size(); ++i) {
+      window->removeAction(actions[i]);
+      actions[i]->deleteLater();
+    }
+    const QList<QMdiSubWindow*> windows = FChildArea->subWindowList();
+    for (QAction* action : {tile, cascade, next, previous, closeAll}) action->setEnabled(!windows.isEmpty());
+    listStart->setVisible(!windows.isEmpty());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+      QMdiSubWindow* child = windows[i];
+      const QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
+      QAction* action = window->addAction(number + child->windowTitle().replace(QStringLiteral("&"), QStringLiteral("&&")));
+      action->setObjectName(QStringLiteral("actWindow%1").arg(i + 1));
+      action->setCheckable(true);
+      action->setChecked(child == FChildArea->activeSubWindow());
+      connect(action, &QAction::triggered, FChildArea, [this, child] { FChildArea->setActiveSubWindow(child); });
+    }
+  });
 }
 
 bool TMainForm::IsLoggedOn() const {

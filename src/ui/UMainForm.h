@@ -66,6 +66,8 @@ class TMainForm : public QMainWindow {
  private:
   void CreateActions();
   void CreateMenusAndToolBar();
+  // "Window": tile, cascade, next, previous, close all, and the open child windows.
+  void CreateWindowMenu();
   // The first show: logon, then the start dialog.
   void Start();
   // The file dialog of a session type; empty when cancelled.

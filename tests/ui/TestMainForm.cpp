@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -285,3 +287,35 @@ TEST_F(MainForm, ChoosingAnotherKindInTheLogonDialogSwitchesTheDestinationAndIsR
 }
 
 }  // namespace
+
+TEST_F(MainForm, TheWindowMenuListsArrangesAndClosesTheChildWindows) {
+  TMainForm form;
+  form.show();
+  auto* menu = form.findChild<QMenu*>(QStringLiteral("mnuWindow"));
+  ASSERT_NE(menu, nullptr);
+  const auto listed = [&] {
+    Q_EMIT menu->aboutToShow();
+    QStringList titles;
+    for (QAction* action : menu->actions())
+      if (action->objectName().startsWith("actWindow"))
+        titles << action->text() + (action->isChecked() ? " (active)" : "");
+    return titles;
+  };
+  EXPECT_TRUE(listed().isEmpty());
+  EXPECT_FALSE(Action(menu, "actTileWindows")->isEnabled());
+  for (const QString& title : {QStringLiteral("Orders & Items"), QStringLiteral("Log")}) {
+    auto* child = new QWidget;
+    child->setWindowTitle(title);
+    form.ChildArea()->addSubWindow(child)->show();
+  }
+  EXPECT_EQ(listed(), (QStringList{"&1 Orders && Items", "&2 Log (active)"}));
+  menu->findChild<QAction*>("actWindow1")->trigger();
+  EXPECT_EQ(form.ChildArea()->activeSubWindow()->windowTitle(), "Orders & Items");
+  Action(menu, "actTileWindows")->trigger();
+  const QList<QMdiSubWindow*> windows = form.ChildArea()->subWindowList();
+  EXPECT_NE(windows[0]->geometry().topLeft(), windows[1]->geometry().topLeft());
+  SaveScreenshot(&form, QStringLiteral("main_tiled_windows"));
+  Action(menu, "actCloseAllWindows")->trigger();
+  EXPECT_TRUE(form.ChildArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(form.close());
+}
