@@ -107,6 +107,66 @@ TEST(CronSchedule, FormsAndCronExpressions) {
   }
 }
 
+TEST(CronSchedule, InWordsAndTheFormsOfTheScheduleDialog) {
+  using K = TScheduleForm;
+  const struct {
+    const char* Cron;
+    const char* Words;
+    K::TKind Kind;
+    const char* Text;  // the form's schedule text
+  } cases[] = {
+      {"30 2 * * *", "Daily at 02:30", K::skDaily, "daily 02:30"},
+      {"@daily", "Daily at 00:00", K::skDaily, "daily 00:00"},
+      {"59 23 * * mon", "Weekly on Monday at 23:59", K::skWeekly, "weekly mon 23:59"},
+      {"0 0 * * 7", "Weekly on Sunday at 00:00", K::skWeekly, "weekly sun 00:00"},
+      {"0 6 * * 1-5", "Weekdays at 06:00", K::skCron, "0 6 * * 1-5"},
+      {"0 6 * * fri,1", "Weekly on Monday, Friday at 06:00", K::skCron, "0 6 * * fri,1"},
+      {"0 6 * * 0-6", "Daily at 06:00", K::skDaily, "daily 06:00"},
+      {"15 * * * *", "Hourly at minute 15", K::skHourly, "hourly 15"},
+      {"*/15 * * * *", "Every 15 minutes", K::skCron, "*/15 * * * *"},
+      {"0 0 1 * *", "Monthly on day 1 at 00:00", K::skCron, "0 0 1 * *"},
+      {"@yearly", "Yearly on January 1 at 00:00", K::skCron, "@yearly"},
+      {"*/15 8-18 * * 1-5", "Custom", K::skCron, "*/15 8-18 * * 1-5"},
+      {"0 0 1 * 1", "Custom", K::skCron, "0 0 1 * 1"},
+      {"61 * * * *", "Not a valid schedule", K::skCron, "61 * * * *"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScheduleInWords(c.Cron), c.Words) << c.Cron;
+    const TScheduleForm form = TScheduleForm::Of(c.Cron);
+    EXPECT_EQ(form.Kind, c.Kind) << c.Cron;
+    EXPECT_EQ(form.Text(), c.Text) << c.Cron;
+    // The form stands for the same runs.
+    const QDateTime from(QDate(2024, 3, 1), QTime(10, 30));
+    if (form.Kind != K::skCron) EXPECT_EQ(NextRunTime(form.Text(), from), NextRunTime(c.Cron, from)) << c.Cron;
+  }
+}
+
+TEST(CronSchedule, NextRunTime) {
+  // Friday 2024-03-01 10:30:20, local time.
+  const QDateTime after(QDate(2024, 3, 1), QTime(10, 30, 20));
+  const struct {
+    const char* Cron;
+    const char* Next;  // yyyy-MM-dd HH:mm, empty: never
+  } cases[] = {
+      {"30 10 * * *", "2024-03-02 10:30"},  // this minute has begun: tomorrow
+      {"31 10 * * *", "2024-03-01 10:31"},
+      {"0 2 * * mon", "2024-03-04 02:00"},
+      {"*/15 * * * *", "2024-03-01 10:45"},
+      {"5/20 * * * *", "2024-03-01 10:45"},
+      {"0 0 29 2 *", "2028-02-29 00:00"},
+      {"0 0 30 2 *", ""},
+      // Both day fields restricted: either day will do (the 3rd, a Sunday, comes first).
+      {"0 12 15 * sun", "2024-03-03 12:00"},
+      // One of them starts with "*": both must match, an odd day that is a Saturday.
+      {"0 12 */2 * sat", "2024-03-09 12:00"},
+      {"@monthly", "2024-04-01 00:00"},
+  };
+  for (const auto& c : cases) {
+    const QDateTime next = NextRunTime(c.Cron, after);
+    EXPECT_EQ(next.isValid() ? next.toString("yyyy-MM-dd HH:mm") : QString(), c.Next) << c.Cron;
+  }
+}
+
 // Other entries, comments, blank lines and a line without its line end survive every change.
 TEST_F(CrontabTest, OurEntriesComeAndGoOthersKeptByteForByte) {
   const QByteArray foreign = "# the admin's own\nMAILTO=\"\"\n\n17 *\t* * *  /usr/bin/backup --all % tag\n";
