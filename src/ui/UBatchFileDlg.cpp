@@ -140,6 +140,7 @@ QGroupBox* TBatchFileDlg::LogonPanel(const QString& objectName, QPlainTextEdit*&
   text->setReadOnly(true);
   // A path or server name without blanks must still wrap, or it would widen the dialog.
   text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   text->setTabChangesFocus(true);
   text->setFixedHeight(fontMetrics().lineSpacing() * 3 + 2 * text->frameWidth() + 8);
   auto* layout = new QVBoxLayout(panel);

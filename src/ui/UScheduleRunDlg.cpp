@@ -67,27 +67,41 @@ TScheduleRunDlg::TScheduleRunDlg(const QString& title, TApply apply, QWidget* pa
   FPreview->setObjectName(QStringLiteral("lblPreview"));
   FPreview->setWordWrap(true);
   FPreview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FPreview->setMinimumHeight(fontMetrics().lineSpacing() * 2);
 
+  for (QWidget* field : {static_cast<QWidget*>(FRepeat), static_cast<QWidget*>(FDay), static_cast<QWidget*>(FTime),
+                         static_cast<QWidget*>(FMinute)})
+    field->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  FPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  auto* fileLabel = new QLabel(QStringLiteral("&Batch file:"));
+  fileLabel->setBuddy(FBatchFile);
   FForm = new QFormLayout;
-  FForm->addRow(QStringLiteral("&Batch file:"), fileRow);
+  FForm->addRow(fileLabel, fileRow);
   FForm->addRow(QStringLiteral("R&epeat:"), FRepeat);
   FForm->addRow(QStringLiteral("&Day:"), FDay);
   FForm->addRow(QStringLiteral("&Time:"), FTime);
   FForm->addRow(QStringLiteral("&Minute:"), FMinute);
   FForm->addRow(QStringLiteral("&Cron expression:"), FCron);
-  FForm->addRow(FPreview);
-  // The buddies name the controls for a screen reader too.
+  // The buddies name the controls for a screen reader too; the labels keep the width of the
+  // widest, so the fields stay put when the rows of another choice show.
+  QList<QLabel*> labels{fileLabel};
   for (QWidget* field : {static_cast<QWidget*>(FRepeat), static_cast<QWidget*>(FDay), static_cast<QWidget*>(FTime),
                          static_cast<QWidget*>(FMinute), static_cast<QWidget*>(FCron)})
-    if (auto* label = qobject_cast<QLabel*>(FForm->labelForField(field)))
+    if (auto* label = qobject_cast<QLabel*>(FForm->labelForField(field))) {
       field->setAccessibleName(QString(label->text()).remove(u'&').remove(u':'));
+      labels.append(label);
+    }
+  int labelWidth = 0;
+  for (QLabel* label : labels) labelWidth = std::max(labelWidth, label->sizeHint().width());
+  for (QLabel* label : labels) label->setMinimumWidth(labelWidth);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
   buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(FForm);
+  layout->addSpacing(4);
+  layout->addWidget(FPreview);
   layout->addStretch(1);
   layout->addWidget(buttons);
 

@@ -47,9 +47,14 @@ QPushButton* Button(const QString& text, const QString& objectName, const QStrin
   return button;
 }
 
-// The run of the batch file "<id> <words>" as messages name it.
+// The run of the batch file "<id> (<words>) of "<batch file>"" as a question names it.
 QString RunName(const TScheduledRun& run) {
   return QStringLiteral("%1 (%2) of \"%3\"").arg(run.Id).arg(ScheduleInWords(run.Schedule), run.BatchFile);
+}
+
+// The same without the batch file, which the list shows, for the status line.
+QString ShortRunName(const TScheduledRun& run) {
+  return QStringLiteral("%1 (%2)").arg(run.Id).arg(ScheduleInWords(run.Schedule));
 }
 
 }  // namespace
@@ -71,7 +76,7 @@ TScheduledRunsWindow::TScheduledRunsWindow(QWidget* parent) : QWidget(parent) {
   FList->setObjectName(QStringLiteral("lstRuns"));
   FList->setAccessibleName(QStringLiteral("Scheduled runs"));
   FList->setHeaderLabels({QStringLiteral("Id"), QStringLiteral("Schedule"), QStringLiteral("Cron"),
-                          QStringLiteral("Batch File"), QStringLiteral("Next Run")});
+                          QStringLiteral("Next Run"), QStringLiteral("Batch File")});
   FList->setRootIsDecorated(false);
   FList->setUniformRowHeights(true);
   FList->setAlternatingRowColors(true);
@@ -79,10 +84,8 @@ TScheduledRunsWindow::TScheduledRunsWindow(QWidget* parent) : QWidget(parent) {
   FList->setSelectionMode(QAbstractItemView::SingleSelection);
   // Paths lose their middle, where the folders that tell them apart are seldom.
   FList->setTextElideMode(Qt::ElideMiddle);
-  FList->header()->setStretchLastSection(false);
   for (int column : {rcId, rcSchedule, rcCron, rcNextRun})
     FList->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-  FList->header()->setSectionResizeMode(rcBatchFile, QHeaderView::Stretch);
 
   auto* add = Button(QStringLiteral("&Add..."), QStringLiteral("btnAdd"), QStringLiteral("Add a scheduled run"),
                      QStringLiteral("Schedule a batch file"));
@@ -102,7 +105,7 @@ TScheduledRunsWindow::TScheduledRunsWindow(QWidget* parent) : QWidget(parent) {
   FStatus = new QLabel;
   FStatus->setObjectName(QStringLiteral("lblStatus"));
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  FStatus->setWordWrap(true);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(intro);
@@ -149,6 +152,7 @@ TScheduledRunsWindow* TScheduledRunsWindow::Open(QMdiArea* area, const QString& 
     if (area) {
       QMdiSubWindow* child = area->addSubWindow(window);
       child->setAttribute(Qt::WA_DeleteOnClose);
+      child->resize(window->size().boundedTo(area->viewport()->size().expandedTo(window->minimumSizeHint())));
       child->show();
     } else {
       window->show();
@@ -249,7 +253,7 @@ void TScheduledRunsWindow::AddRun(const QString& batchFile) {
                          [&](const QString& file, const QString& at) { added = Crontab().Add(file, at); }, this);
   dialog.SetBatchFile(batchFile);
   if (dialog.exec() != QDialog::Accepted) return;
-  Changed(added.Id, QStringLiteral("Scheduled run %1 added.").arg(RunName(added)));
+  Changed(added.Id, QStringLiteral("Scheduled run %1 added.").arg(ShortRunName(added)));
 }
 
 void TScheduledRunsWindow::ChangeRun() {
@@ -262,7 +266,7 @@ void TScheduledRunsWindow::ChangeRun() {
   dialog.SetBatchFile(run.BatchFile, true);
   dialog.SetSchedule(run.Schedule);
   if (dialog.exec() != QDialog::Accepted) return;
-  Changed(changed.Id, QStringLiteral("Scheduled run %1 changed.").arg(RunName(changed)));
+  Changed(changed.Id, QStringLiteral("Scheduled run %1 changed.").arg(ShortRunName(changed)));
 }
 
 void TScheduledRunsWindow::RunNow() {
@@ -279,12 +283,13 @@ void TScheduledRunsWindow::RunNow() {
     TMessageBoxes::ShowError(this, QStringLiteral("Can not run \"%1\": the command sh could not be started.").arg(batchFile));
     return;
   }
-  const QString text =
-      QStringLiteral("Batch file \"%1\" started in the background (process %2); its log file tells how the run went.")
-          .arg(batchFile)
-          .arg(process);
-  SetStatus(text);
-  TMessageBoxes::Show(this, text);
+  SetStatus(QStringLiteral("%1 started at %2 (process %3).")
+                .arg(QFileInfo(batchFile).fileName(), QLocale().toString(QTime::currentTime(), QStringLiteral("HH:mm:ss")))
+                .arg(process));
+  TMessageBoxes::Show(
+      this, QStringLiteral("Batch file \"%1\" started in the background (process %2); its log file tells how the run went.")
+                .arg(batchFile)
+                .arg(process));
 }
 
 void TScheduledRunsWindow::DeleteRun() {
@@ -300,5 +305,5 @@ void TScheduledRunsWindow::DeleteRun() {
     Refresh();
     return;
   }
-  Changed(0, QStringLiteral("Scheduled run %1 deleted.").arg(RunName(run)));
+  Changed(0, QStringLiteral("Scheduled run %1 deleted.").arg(ShortRunName(run)));
 }

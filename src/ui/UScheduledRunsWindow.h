@@ -27,8 +27,8 @@ class TScheduledRunsWindow : public QWidget {
   Q_OBJECT
 
  public:
-  // The columns of lstRuns.
-  enum TColumn { rcId, rcSchedule, rcCron, rcBatchFile, rcNextRun };
+  // The columns of lstRuns; the batch file last, where it has the room that is left.
+  enum TColumn { rcId, rcSchedule, rcCron, rcNextRun, rcBatchFile };
 
   // Opens the window (or brings the open one up) in area, or as a window of its own when area is
   // null, and reads the crontab. With a batch file the "Add Scheduled Run" dialog then opens for

@@ -1,60 +1,32 @@
-// Scheduled runs as crontab entries, through the real crontab command. The tests use the crontab
-// of a system user of their own ("quillcron", made on first use; crontab -u needs root), one test
-// at a time under a lock, so no real user's crontab is ever touched.
+// Scheduled runs as crontab entries, through the real crontab command, in the crontab of a test
+// user of their own (CrontabTestUser.h); schedules in words and their next runs.
 
-#include <QDir>
 #include <QFile>
-#include <QLockFile>
-#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
+#include "cmdline/CrontabTestUser.h"
 #include "cmdline/UScheduledRuns.h"
 #include "platform/UException.h"
 
 namespace {
 
-const QString CronUser = QStringLiteral("quillcron");
+const QString CronUser = TCrontabTestUser::Name();
 
-struct TRun {
-  int ExitCode = -1;
-  QString Out, Err;
-};
-
-TRun Command(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-  QProcess process;
-  process.start(program, arguments);
-  process.write(input);
-  process.closeWriteChannel();
-  process.waitForFinished(60000);
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+TCrontabTestUser::TRun Command(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+  return TCrontabTestUser::Command(program, arguments, input);
 }
 
 class CrontabTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (getuid() != 0) GTEST_SKIP() << "crontab -u of the test user needs root";
-    Lock.setStaleLockTime(0);
-    ASSERT_TRUE(Lock.lock());
-    if (Command("id", {"-u", CronUser}).ExitCode != 0)
-      ASSERT_EQ(Command("useradd", {"--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
-                                    "/usr/sbin/nologin", CronUser})
-                    .ExitCode,
-                0);
-    Command("crontab", {"-u", CronUser, "-r"});
+    if (const QString why = User.Begin(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     Folder = MakeTestFolder("cron");
   }
-  void TearDown() override {
-    if (Lock.isLocked()) {
-      Command("crontab", {"-u", CronUser, "-r"});
-      Lock.unlock();
-    }
-  }
 
-  static void Install(const QByteArray& text) { ASSERT_EQ(Command("crontab", {"-u", CronUser, "-"}, text).ExitCode, 0); }
-  static QString Installed() { return Command("crontab", {"-u", CronUser, "-l"}).Out; }
+  static void Install(const QByteArray& text) { ASSERT_TRUE(TCrontabTestUser::Install(text)); }
+  static QString Installed() { return TCrontabTestUser::Installed(); }
 
   // A batch file that leaves a mark beside itself when it runs.
   QString Batch(const QString& name) {
@@ -64,7 +36,7 @@ class CrontabTest : public ::testing::Test {
     return fileName;
   }
 
-  QLockFile Lock{QDir::tempPath() + "/quillmarrow-crontab-test.lock"};
+  TCrontabTestUser User;
   QString Folder;
 };
 
@@ -230,7 +202,7 @@ TEST_F(CrontabTest, BadRequestsNamedAndNothingWritten) {
 // A crontab that crontab itself refuses to install again (a broken line put there by hand): the
 // add fails with crontab's reason and the crontab stays as it was.
 TEST_F(CrontabTest, CrontabThatCannotBeWritten) {
-  const QString spool = "/var/spool/cron/crontabs/" + CronUser;
+  const QString spool = TCrontabTestUser::SpoolFile();
   WriteBytes(spool, "this is no cron line\n");
   TCrontab crontab(CronUser);
   try {
