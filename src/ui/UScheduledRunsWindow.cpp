@@ -82,7 +82,7 @@ TScheduledRunsWindow::TScheduledRunsWindow(QWidget* parent) : QWidget(parent) {
   FList->setAlternatingRowColors(true);
   FList->setAllColumnsShowFocus(true);
   FList->setSelectionMode(QAbstractItemView::SingleSelection);
-  // Paths lose their middle, where the folders that tell them apart are seldom.
+  // A long path keeps its first folders and its file name; the middle goes.
   FList->setTextElideMode(Qt::ElideMiddle);
   for (int column : {rcId, rcSchedule, rcCron, rcNextRun})
     FList->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
