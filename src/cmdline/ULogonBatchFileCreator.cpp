@@ -1,6 +1,7 @@
 #include "cmdline/ULogonBatchFileCreator.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -36,6 +37,19 @@ bool TBatchOptions::Validate() {
     ErrorMessage = QStringLiteral("Please enter log file name.");
   else if (BatchFile.isEmpty())
     ErrorMessage = QStringLiteral("Please enter batch file name.");
+  else
+    return true;
+  return false;
+}
+
+bool TBatchOptions::CheckFiles() {
+  const auto folderMissing = [](const QString& fileName) { return !QFileInfo(QFileInfo(fileName).absolutePath()).isDir(); };
+  if (!QFileInfo(SessionFile).isFile())
+    ErrorMessage = QStringLiteral("Session file \"%1\" not found.").arg(SessionFile);
+  else if (folderMissing(LogFile))
+    ErrorMessage = QStringLiteral("The folder \"%1\" of the log file does not exist.").arg(QFileInfo(LogFile).absolutePath());
+  else if (folderMissing(BatchFile))
+    ErrorMessage = QStringLiteral("The folder \"%1\" of the batch file does not exist.").arg(QFileInfo(BatchFile).absolutePath());
   else
     return true;
   return false;
@@ -93,10 +107,29 @@ bool TLogonBatchOptions::Validate() {
 }
 
 void TLogonBatchOptions::Create() {
-  WriteScript([this] {
-    if (SourceLogonOption) SourceLogonOption->SaveToFile(SessionFile, QStringLiteral("SourceDB"));
-    if (DestLogonOption) DestLogonOption->SaveToFile(SessionFile, QStringLiteral("TargetDB"));
-  });
+  // The session file as it was, put back when the script cannot be finished after the logons were
+  // written (a full disk, a failed rename), so a failed Create changes neither file.
+  QFile session(SessionFile);
+  const bool existed = session.exists();
+  const QByteArray before = existed && session.open(QIODevice::ReadOnly) ? session.readAll() : QByteArray();
+  session.close();
+  bool written = false;
+  try {
+    WriteScript([&] {
+      written = true;
+      if (SourceLogonOption) SourceLogonOption->SaveToFile(SessionFile, QStringLiteral("SourceDB"));
+      if (DestLogonOption) DestLogonOption->SaveToFile(SessionFile, QStringLiteral("TargetDB"));
+    });
+  } catch (...) {
+    if (written) {
+      QSaveFile back(SessionFile);
+      if (!existed)
+        QFile::remove(SessionFile);
+      else if (back.open(QIODevice::WriteOnly) && back.write(before) == before.size())
+        back.commit();
+    }
+    throw;
+  }
 }
 
 TLogonBatchOptions TLogonBatchFileCreator::NewOptions() const {
@@ -104,5 +137,6 @@ TLogonBatchOptions TLogonBatchFileCreator::NewOptions() const {
   if (ParamName.toLower() == QStringLiteral("task")) options.ParamName = QStringLiteral("task");
   options.SourceLogonOption = SourceLogonOption;
   options.DestLogonOption = DestLogonOption;
+  options.Executable = Executable;
   return options;
 }

@@ -27,6 +27,10 @@ class TBatchOptions {
 
   // False with ErrorMessage set when a field is missing.
   virtual bool Validate();
+  // After Validate, what would make the script fail or Create write in vain: false with
+  // ErrorMessage "Session file \"<name>\" not found." or "The folder \"<folder>\" of the log
+  // file does not exist." (and the same for the batch file).
+  bool CheckFiles();
   // Writes the batch file. Throws EInOutError naming the file when it cannot be written.
   virtual void Create();
 
@@ -54,7 +58,8 @@ class TLogonBatchOptions : public TBatchOptions {
   bool Validate() override;
   // Stores the logons in the session file ("SourceDB", "TargetDB"; passwords enciphered), then
   // writes the script. Throws "Unable to write to <session file>" or EInOutError naming the batch
-  // file; when the batch file cannot be opened, nothing is written.
+  // file; when the batch file cannot be opened, nothing is written, and when it cannot be finished
+  // the session file is put back as it was.
   void Create() override;
 };
 
@@ -64,8 +69,9 @@ class TLogonBatchFileCreator {
   QString ParamName;                            // empty means "session"; "task" for task files
   TDBLogonOption* SourceLogonOption = nullptr;  // not owned
   TDBLogonOption* DestLogonOption = nullptr;    // not owned
+  QString Executable;                           // the program the scripts run; empty: the running one
 
-  // Options for a new dialog: the two logon options and the parameter name.
+  // Options for a new dialog: the two logon options, the parameter name and the executable.
   TLogonBatchOptions NewOptions() const;
 };
 

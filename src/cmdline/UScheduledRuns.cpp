@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <bitset>
 
 #include "platform/UException.h"
 
@@ -139,6 +140,51 @@ qsizetype MarkerIndex(const QStringList& lines, int id) {
   return -1;
 }
 
+// The values a field of a valid cron schedule lets through (bit n for value n).
+std::bitset<64> FieldValues(const TField& field, const QString& text) {
+  std::bitset<64> values;
+  for (const QString& item : text.split(QLatin1Char(','))) {
+    const QString range = item.section(QLatin1Char('/'), 0, 0);
+    const int step = item.contains(QLatin1Char('/')) ? item.section(QLatin1Char('/'), 1).toInt() : 1;
+    int low = field.Low, high = field.High;
+    if (range != u"*") {
+      const QStringList ends = range.split(QLatin1Char('-'));
+      low = FieldValue(text, field, ends.first());
+      // "5/10" runs from 5 to the end of the field, as in cron.
+      high = ends.size() == 2 ? FieldValue(text, field, ends.last()) : item.contains(QLatin1Char('/')) ? field.High : low;
+    }
+    for (int value = low; value <= high; value += step) values.set(value);
+  }
+  return values;
+}
+
+// The five fields of a schedule CronSchedule gave; a name written out as its fields.
+QStringList CronFields(const QString& cron) {
+  static const QList<std::pair<QString, QString>> names{
+      {"@hourly", "0 * * * *"},  {"@daily", "0 0 * * *"},   {"@midnight", "0 0 * * *"}, {"@weekly", "0 0 * * 0"},
+      {"@monthly", "0 0 1 * *"}, {"@yearly", "0 0 1 1 *"}, {"@annually", "0 0 1 1 *"}};
+  for (const auto& [name, fields] : names)
+    if (cron == name) return fields.split(QLatin1Char(' '));
+  return cron.split(QLatin1Char(' '));
+}
+
+// The days of the week of a field (Sunday as 0, whether written 0 or 7).
+std::bitset<7> WeekDays(const QString& text) {
+  const std::bitset<64> values = FieldValues(Fields[4], text);
+  std::bitset<7> days;
+  for (int day = 0; day < 7; ++day) days.set(day, values[day] || (day == 0 && values[7]));
+  return days;
+}
+
+bool IsNumber(const QString& text) {
+  static const QRegularExpression number(QStringLiteral("^\\d{1,2}$"));
+  return number.match(text).hasMatch();
+}
+
+QString TimeText(const QString& hour, const QString& minute) {
+  return QStringLiteral("%1:%2").arg(hour.toInt(), 2, 10, QLatin1Char('0')).arg(minute.toInt(), 2, 10, QLatin1Char('0'));
+}
+
 }  // namespace
 
 QString CronSchedule(const QString& at) {
@@ -235,4 +281,114 @@ void TCrontab::Delete(int id) {
   if (marker < 0) throw Exception(QStringLiteral("No scheduled run %1 in the crontab.").arg(id));
   lines.remove(marker, 2);
   WriteText(lines.join(QLatin1Char('\n')));
+}
+
+QString ScheduleInWords(const QString& cron) {
+  QStringList f;
+  try {
+    f = CronFields(CronSchedule(cron));
+  } catch (const Exception&) {
+    return QStringLiteral("Not a valid schedule");
+  }
+  static const QStringList dayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  const bool anyDay = f[2] == u"*" && f[3] == u"*";
+  const std::bitset<7> days = f[4] == u"*" ? std::bitset<7>().set() : WeekDays(f[4]);
+  if (IsNumber(f[0]) && IsNumber(f[1]) && anyDay) {
+    const QString at = TimeText(f[1], f[0]);
+    if (days.all()) return QStringLiteral("Daily at ") + at;
+    if (days == std::bitset<7>(0b0111110)) return QStringLiteral("Weekdays at ") + at;
+    QStringList names;
+    for (int day = 1; day <= 7; ++day)  // Monday first
+      if (days[day % 7]) names.append(dayNames[day % 7]);
+    return QStringLiteral("Weekly on %1 at %2").arg(names.join(QStringLiteral(", ")), at);
+  }
+  if (f[4] != u"*") return QStringLiteral("Custom");
+  if (IsNumber(f[0]) && f[1] == u"*" && anyDay) return QStringLiteral("Hourly at minute %1").arg(f[0].toInt());
+  static const QRegularExpression every(QStringLiteral("^\\*/(\\d+)$"));
+  if (const QRegularExpressionMatch match = every.match(f[0]); match.hasMatch() && f[1] == u"*" && anyDay)
+    return QStringLiteral("Every %1 minutes").arg(match.captured(1).toInt());
+  if (f[0] == u"*" && f[1] == u"*" && anyDay) return QStringLiteral("Every minute");
+  if (IsNumber(f[0]) && IsNumber(f[1]) && IsNumber(f[2])) {
+    const QString at = TimeText(f[1], f[0]);
+    if (f[3] == u"*") return QStringLiteral("Monthly on day %1 at %2").arg(f[2].toInt()).arg(at);
+    static const QStringList monthNames{"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+    const std::bitset<64> months = FieldValues(Fields[3], f[3]);
+    if (months.count() == 1)
+      for (int month = 1; month <= 12; ++month)
+        if (months[month]) return QStringLiteral("Yearly on %1 %2 at %3").arg(monthNames[month - 1]).arg(f[2].toInt()).arg(at);
+  }
+  return QStringLiteral("Custom");
+}
+
+QDateTime NextRunTime(const QString& cron, const QDateTime& after) {
+  const QStringList f = CronFields(CronSchedule(cron));
+  const std::bitset<64> minutes = FieldValues(Fields[0], f[0]), hours = FieldValues(Fields[1], f[1]),
+                        monthDays = FieldValues(Fields[2], f[2]), months = FieldValues(Fields[3], f[3]);
+  const std::bitset<7> weekDays = WeekDays(f[4]);
+  const bool eitherDay = !f[2].startsWith(QLatin1Char('*')) && !f[4].startsWith(QLatin1Char('*'));
+  const QDateTime local = after.toLocalTime();
+  const QTime from = local.time();
+  // A schedule for February 29 on a Monday comes round within 28 years, but nobody waits for that:
+  // eight years cover every 29th of February.
+  for (int offset = 0; offset <= 366 * 8; ++offset) {
+    const QDate date = local.date().addDays(offset);
+    if (!months[date.month()]) continue;
+    const bool monthDay = monthDays[date.day()], weekDay = weekDays[date.dayOfWeek() % 7];
+    if (eitherDay ? !(monthDay || weekDay) : !(monthDay && weekDay)) continue;
+    for (int hour = offset == 0 ? from.hour() : 0; hour < 24; ++hour) {
+      if (!hours[hour]) continue;
+      for (int minute = 0; minute < 60; ++minute) {
+        if (!minutes[minute]) continue;
+        const QDateTime time(date, QTime(hour, minute));
+        if (time.isValid() && time > local) return time;
+      }
+    }
+  }
+  return QDateTime();
+}
+
+QString TScheduleForm::Text() const {
+  static const QStringList days{"sun", "mon", "tue", "wed", "thu", "fri", "sat"};
+  const QString at = QStringLiteral("%1:%2").arg(Hour, 2, 10, QLatin1Char('0')).arg(Minute, 2, 10, QLatin1Char('0'));
+  switch (Kind) {
+    case skDaily:
+      return QStringLiteral("daily ") + at;
+    case skWeekly:
+      return QStringLiteral("weekly %1 %2").arg(days.value(DayOfWeek), at);
+    case skHourly:
+      return QStringLiteral("hourly %1").arg(Minute);
+    case skCron:
+      break;
+  }
+  return Cron;
+}
+
+TScheduleForm TScheduleForm::Of(const QString& cron) {
+  TScheduleForm form;
+  form.Kind = skCron;
+  form.Cron = cron;
+  QStringList f;
+  try {
+    f = CronFields(CronSchedule(cron));
+  } catch (const Exception&) {
+    return form;
+  }
+  if (!IsNumber(f[0]) || f[2] != u"*" || f[3] != u"*") return form;
+  form.Minute = f[0].toInt();
+  if (f[1] == u"*" && f[4] == u"*") {
+    form.Kind = skHourly;
+    return form;
+  }
+  if (!IsNumber(f[1])) return form;
+  form.Hour = f[1].toInt();
+  const std::bitset<7> days = f[4] == u"*" ? std::bitset<7>().set() : WeekDays(f[4]);
+  if (days.all()) {
+    form.Kind = skDaily;
+  } else if (days.count() == 1) {
+    form.Kind = skWeekly;
+    for (int day = 0; day < 7; ++day)
+      if (days[day]) form.DayOfWeek = day;
+  }
+  return form;
 }

@@ -9,6 +9,7 @@
 // ranges, steps and the English names of months and days) or one of "@hourly", "@daily",
 // "@weekly", "@monthly", "@yearly", "@annually", "@midnight".
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,35 @@ struct TScheduledRun {
 // The cron schedule of a schedule text (see above). Throws Exception "Invalid schedule \"<text>\":
 // <what is wrong>".
 QString CronSchedule(const QString& at);
+
+// A cron schedule in the terms a person sets it: "Daily at 02:30", "Weekly on Monday at 23:59",
+// "Weekdays at 06:00", "Hourly at minute 15", "Every 15 minutes", "Monthly on day 1 at 00:00",
+// "Yearly on January 1 at 00:00"; "Custom" for any other, "Not a valid schedule" for one that
+// CronSchedule refuses. Never throws.
+QString ScheduleInWords(const QString& cron);
+
+// The first time after `after` (local time, to the minute) at which cron starts the schedule. As
+// in crontab(5), when both day fields are restricted (neither starts with "*") a day that matches
+// either is enough, otherwise it must match both. Invalid when the schedule does not come within
+// eight years ("0 0 30 2 *"). Throws CronSchedule's error.
+QDateTime NextRunTime(const QString& cron, const QDateTime& after);
+
+// A cron schedule taken apart into the forms of CronSchedule's words, for a dialog that offers
+// them; any schedule that is not one of them stays a cron expression.
+struct TScheduleForm {
+  enum TKind { skDaily, skWeekly, skHourly, skCron };
+  TKind Kind = skDaily;
+  int DayOfWeek = 1;  // 0 (Sunday) to 6, for skWeekly
+  int Hour = 0;       // for skDaily and skWeekly
+  int Minute = 0;
+  QString Cron;       // the cron expression, for skCron
+
+  // The schedule text CronSchedule takes: "daily 02:30", "weekly mon 02:30", "hourly 5", or Cron.
+  QString Text() const;
+  // The form of a cron schedule; skCron with the text itself when it is none of the others
+  // (also when it is not valid).
+  static TScheduleForm Of(const QString& cron);
+};
 
 class TCrontab {
  public:

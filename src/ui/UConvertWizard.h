@@ -201,6 +201,7 @@ class TWindowWizards {
 
   TWizardStarter& Starter() { return FStarter; }
   TSessionManager& Manager() { return FManager; }
+  TWindowSessionSaveDialogs& Dialogs() { return FDialogs; }
 
  private:
   TWindowSessionSaveDialogs FDialogs;

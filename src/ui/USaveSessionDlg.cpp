@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "session/USaveSessionDialogLogic.h"
+#include "ui/UBatchFileDlg.h"
 #include "ui/UMessageBoxes.h"
 
 namespace {
@@ -93,7 +94,6 @@ TSaveDialogResult TWindowSessionSaveDialogs::ShowSaveDialog(TSaveSessionDialogLo
 
 void TWindowSessionSaveDialogs::ShowError(const QString& message) { TMessageBoxes::ShowError(FParent, message); }
 
-void TWindowSessionSaveDialogs::ShowBatchDialogForSession(TLogonBatchFileCreator*, const QString& sessionFile) {
-  TMessageBoxes::Show(FParent, QStringLiteral("Session saved to ") + sessionFile +
-                                   QStringLiteral(". Batch files are made with \"Create Batch File\" of the main window."));
+void TWindowSessionSaveDialogs::ShowBatchDialogForSession(TLogonBatchFileCreator* creator, const QString& sessionFile) {
+  TBatchFileDlg::ShowBatchDialog(FParent, creator, sessionFile, FSchedule);
 }

@@ -2,6 +2,7 @@
 // The "Save Session" dialog over its logic, and the window's answers to the save flow's questions.
 
 #include <QDialog>
+#include <functional>
 
 #include "session/USessionSaveDialogs.h"
 
@@ -34,12 +35,18 @@ class TWindowSessionSaveDialogs : public TSessionSaveDialogs {
   explicit TWindowSessionSaveDialogs(QWidget* parent = nullptr) : FParent(parent) {}
   void SetParent(QWidget* parent) { FParent = parent; }
 
+  // Where "Create && Schedule Task" of the batch file dialog sends the new batch file (the main
+  // window's scheduled-runs child window); without one the scheduled-runs window opens as a window
+  // of its own.
+  void SetScheduleHandler(std::function<void(const QString& batchFile)> schedule) { FSchedule = std::move(schedule); }
+
   bool AskYesNo(const QString& question) override;
   TSaveDialogResult ShowSaveDialog(TSaveSessionDialogLogic& dialog) override;
   void ShowError(const QString& message) override;
-  // There is no batch file dialog in this window yet: the file is named in a message.
+  // The "Create Batch File" dialog with the session file and the names derived from it.
   void ShowBatchDialogForSession(TLogonBatchFileCreator* creator, const QString& sessionFile) override;
 
  private:
   QWidget* FParent;
+  std::function<void(const QString& batchFile)> FSchedule;
 };

@@ -95,6 +95,27 @@ TEST(BatchValidate, LogonFirstThenEachName) {
   EXPECT_TRUE(options.Validate());
 }
 
+// What Validate lets through but would leave a script that cannot run, or a Create in vain.
+TEST_F(BatchFileTest, CheckFilesNamesTheMissingFileOrFolder) {
+  const QString sessionFile = SessionIn("ok", "run.jif");
+  const QString missing = Folder + "/no such folder";
+  const struct {
+    QString Session, Log, Batch, Message;
+  } cases[] = {
+      {Folder + "/ok/gone.jif", Folder + "/a.log", Folder + "/a.sh", "Session file \"" + Folder + "/ok/gone.jif\" not found."},
+      {Folder + "/ok", Folder + "/a.log", Folder + "/a.sh", "Session file \"" + Folder + "/ok\" not found."},
+      {sessionFile, missing + "/a.log", Folder + "/a.sh", "The folder \"" + missing + "\" of the log file does not exist."},
+      {sessionFile, Folder + "/a.log", missing + "/a.sh", "The folder \"" + missing + "\" of the batch file does not exist."},
+      {sessionFile, Folder + "/a.log", Folder + "/a.sh", ""},
+  };
+  for (const auto& c : cases) {
+    TBatchOptions options;
+    options.SessionFile = c.Session, options.LogFile = c.Log, options.BatchFile = c.Batch;
+    EXPECT_EQ(options.CheckFiles(), c.Message.isEmpty());
+    EXPECT_EQ(options.ErrorMessage, c.Message);
+  }
+}
+
 TEST(BatchMask, PasswordShownAsSixAsterisks) {
   const struct {
     QString Text, Shown;

@@ -1,60 +1,32 @@
-// Scheduled runs as crontab entries, through the real crontab command. The tests use the crontab
-// of a system user of their own ("quillcron", made on first use; crontab -u needs root), one test
-// at a time under a lock, so no real user's crontab is ever touched.
+// Scheduled runs as crontab entries, through the real crontab command, in the crontab of a test
+// user of their own (CrontabTestUser.h); schedules in words and their next runs.
 
-#include <QDir>
 #include <QFile>
-#include <QLockFile>
-#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "TestSupport.h"
+#include "cmdline/CrontabTestUser.h"
 #include "cmdline/UScheduledRuns.h"
 #include "platform/UException.h"
 
 namespace {
 
-const QString CronUser = QStringLiteral("quillcron");
+const QString CronUser = TCrontabTestUser::Name();
 
-struct TRun {
-  int ExitCode = -1;
-  QString Out, Err;
-};
-
-TRun Command(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
-  QProcess process;
-  process.start(program, arguments);
-  process.write(input);
-  process.closeWriteChannel();
-  process.waitForFinished(60000);
-  return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+TCrontabTestUser::TRun Command(const QString& program, const QStringList& arguments, const QByteArray& input = {}) {
+  return TCrontabTestUser::Command(program, arguments, input);
 }
 
 class CrontabTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (getuid() != 0) GTEST_SKIP() << "crontab -u of the test user needs root";
-    Lock.setStaleLockTime(0);
-    ASSERT_TRUE(Lock.lock());
-    if (Command("id", {"-u", CronUser}).ExitCode != 0)
-      ASSERT_EQ(Command("useradd", {"--system", "--no-create-home", "--home-dir", "/nonexistent", "--shell",
-                                    "/usr/sbin/nologin", CronUser})
-                    .ExitCode,
-                0);
-    Command("crontab", {"-u", CronUser, "-r"});
+    if (const QString why = User.Begin(); !why.isEmpty()) GTEST_SKIP() << why.toStdString();
     Folder = MakeTestFolder("cron");
   }
-  void TearDown() override {
-    if (Lock.isLocked()) {
-      Command("crontab", {"-u", CronUser, "-r"});
-      Lock.unlock();
-    }
-  }
 
-  static void Install(const QByteArray& text) { ASSERT_EQ(Command("crontab", {"-u", CronUser, "-"}, text).ExitCode, 0); }
-  static QString Installed() { return Command("crontab", {"-u", CronUser, "-l"}).Out; }
+  static void Install(const QByteArray& text) { ASSERT_TRUE(TCrontabTestUser::Install(text)); }
+  static QString Installed() { return TCrontabTestUser::Installed(); }
 
   // A batch file that leaves a mark beside itself when it runs.
   QString Batch(const QString& name) {
@@ -64,7 +36,7 @@ class CrontabTest : public ::testing::Test {
     return fileName;
   }
 
-  QLockFile Lock{QDir::tempPath() + "/quillmarrow-crontab-test.lock"};
+  TCrontabTestUser User;
   QString Folder;
 };
 
@@ -104,6 +76,66 @@ TEST(CronSchedule, FormsAndCronExpressions) {
     } catch (const Exception& error) {
       EXPECT_TRUE(error.Message().startsWith(c.Message)) << error.Message().toStdString();
     }
+  }
+}
+
+TEST(CronSchedule, InWordsAndTheFormsOfTheScheduleDialog) {
+  using K = TScheduleForm;
+  const struct {
+    const char* Cron;
+    const char* Words;
+    K::TKind Kind;
+    const char* Text;  // the form's schedule text
+  } cases[] = {
+      {"30 2 * * *", "Daily at 02:30", K::skDaily, "daily 02:30"},
+      {"@daily", "Daily at 00:00", K::skDaily, "daily 00:00"},
+      {"59 23 * * mon", "Weekly on Monday at 23:59", K::skWeekly, "weekly mon 23:59"},
+      {"0 0 * * 7", "Weekly on Sunday at 00:00", K::skWeekly, "weekly sun 00:00"},
+      {"0 6 * * 1-5", "Weekdays at 06:00", K::skCron, "0 6 * * 1-5"},
+      {"0 6 * * fri,1", "Weekly on Monday, Friday at 06:00", K::skCron, "0 6 * * fri,1"},
+      {"0 6 * * 0-6", "Daily at 06:00", K::skDaily, "daily 06:00"},
+      {"15 * * * *", "Hourly at minute 15", K::skHourly, "hourly 15"},
+      {"*/15 * * * *", "Every 15 minutes", K::skCron, "*/15 * * * *"},
+      {"0 0 1 * *", "Monthly on day 1 at 00:00", K::skCron, "0 0 1 * *"},
+      {"@yearly", "Yearly on January 1 at 00:00", K::skCron, "@yearly"},
+      {"*/15 8-18 * * 1-5", "Custom", K::skCron, "*/15 8-18 * * 1-5"},
+      {"0 0 1 * 1", "Custom", K::skCron, "0 0 1 * 1"},
+      {"61 * * * *", "Not a valid schedule", K::skCron, "61 * * * *"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScheduleInWords(c.Cron), c.Words) << c.Cron;
+    const TScheduleForm form = TScheduleForm::Of(c.Cron);
+    EXPECT_EQ(form.Kind, c.Kind) << c.Cron;
+    EXPECT_EQ(form.Text(), c.Text) << c.Cron;
+    // The form stands for the same runs.
+    const QDateTime from(QDate(2024, 3, 1), QTime(10, 30));
+    if (form.Kind != K::skCron) EXPECT_EQ(NextRunTime(form.Text(), from), NextRunTime(c.Cron, from)) << c.Cron;
+  }
+}
+
+TEST(CronSchedule, NextRunTime) {
+  // Friday 2024-03-01 10:30:20, local time.
+  const QDateTime after(QDate(2024, 3, 1), QTime(10, 30, 20));
+  const struct {
+    const char* Cron;
+    const char* Next;  // yyyy-MM-dd HH:mm, empty: never
+  } cases[] = {
+      {"30 10 * * *", "2024-03-02 10:30"},  // this minute has begun: tomorrow
+      {"31 10 * * *", "2024-03-01 10:31"},
+      {"0 2 * * mon", "2024-03-04 02:00"},
+      {"*/15 * * * *", "2024-03-01 10:45"},
+      {"5/20 * * * *", "2024-03-01 10:45"},
+      {"0 0 29 2 *", "2028-02-29 00:00"},
+      {"0 0 30 2 *", ""},
+      // Both day fields restricted: either day will do (the 3rd, a Sunday, comes first).
+      {"0 12 15 * sun", "2024-03-03 12:00"},
+      // One of them starts with "*": both must match, an odd day that is a Saturday.
+      {"0 12 */2 * sat", "2024-03-09 12:00"},
+      {"@monthly", "2024-04-01 00:00"},
+  };
+  for (const auto& c : cases) {
+    const QDateTime next = NextRunTime(c.Cron, after);
+    EXPECT_EQ(next.isValid() ? next.toString("yyyy-MM-dd HH:mm") : QString(), c.Next) << c.Cron;
   }
 }
 
@@ -170,7 +202,7 @@ TEST_F(CrontabTest, BadRequestsNamedAndNothingWritten) {
 // A crontab that crontab itself refuses to install again (a broken line put there by hand): the
 // add fails with crontab's reason and the crontab stays as it was.
 TEST_F(CrontabTest, CrontabThatCannotBeWritten) {
-  const QString spool = "/var/spool/cron/crontabs/" + CronUser;
+  const QString spool = TCrontabTestUser::SpoolFile();
   WriteBytes(spool, "this is no cron line\n");
   TCrontab crontab(CronUser);
   try {
