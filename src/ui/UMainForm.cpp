@@ -24,10 +24,13 @@
 #include "platform/ULogger.h"
 #include "platform/URegistryStore.h"
 #include "platform/UUserFolders.h"
+#include "cmdline/ULogonBatchFileCreator.h"
 #include "session/USessionFileSetting.h"
+#include "ui/UBatchFileDlg.h"
 #include "ui/UDBLogonDlg.h"
 #include "ui/UMessageBoxes.h"
 #include "ui/UProductIcon.h"
+#include "ui/UScheduledRunsWindow.h"
 #include "ui/USelectConvertTypeDlg.h"
 #include "ui/UStartDlg.h"
 #include "ui/UWizardStarter.h"
@@ -63,7 +66,10 @@ QString ReadProductValue(const QString& key, const QString& name) {
 }  // namespace
 
 TMainForm::TMainForm(TDestDatabase* database, QWidget* parent)
-    : QMainWindow(parent), FDatabase(database), FChildArea(new QMdiArea(this)) {
+    : QMainWindow(parent),
+      FDatabase(database),
+      FChildArea(new QMdiArea(this)),
+      FBatchFileCreator(std::make_unique<TLogonBatchFileCreator>()) {
   setObjectName(QStringLiteral("MainForm"));
   // Every window of the program shows the product's icon, the child windows too.
   QApplication::setWindowIcon(ProductIcon());
@@ -112,6 +118,10 @@ void TMainForm::CreateActions() {
                      &TMainForm::OpenNTo1Session);
   FSelectTask = action(QStringLiteral("actSelectTask"), tr("&Select Task"), QStyle::SP_FileDialogStart,
                        &TMainForm::SelectTask);
+  FCreateBatchFile = action(QStringLiteral("actCreateBatchFile"), tr("Create &Batch File..."),
+                            QStyle::SP_FileDialogDetailedView, &TMainForm::CreateBatchFile);
+  FScheduledTasks = action(QStringLiteral("actScheduledTasks"), tr("Scheduled &Tasks"), QStyle::SP_BrowserReload,
+                           &TMainForm::ScheduledTasks);
   FExit = action(QStringLiteral("actExit"), tr("E&xit"), QStyle::SP_DialogCloseButton, &QWidget::close);
   FImport1To1->setShortcut(QKeySequence::New);
   FOpen1To1->setShortcut(QKeySequence::Open);
@@ -132,6 +142,10 @@ void TMainForm::CreateMenusAndToolBar() {
   database->setObjectName(QStringLiteral("mnuDatabase"));
   database->addAction(FLogon);
   database->addAction(FLogoff);
+  QMenu* toolsMenu = menuBar()->addMenu(tr("&Tools"));
+  toolsMenu->setObjectName(QStringLiteral("mnuTools"));
+  toolsMenu->addAction(FCreateBatchFile);
+  toolsMenu->addAction(FScheduledTasks);
   CreateWindowMenu();
 
   QToolBar* tools = addToolBar(tr("Tools"));
@@ -215,7 +229,11 @@ bool TMainForm::IsLoggedOn() const {
 
 void TMainForm::SetLoggedOn(bool loggedOn) {
   FLogon->setEnabled(!loggedOn && FDatabase);
-  for (QAction* action : {FLogoff, FImport1To1, FImportNTo1, FOpen1To1, FOpenNTo1, FSelectTask}) action->setEnabled(loggedOn);
+  for (QAction* action : {FLogoff, FImport1To1, FImportNTo1, FOpen1To1, FOpenNTo1, FSelectTask, FCreateBatchFile})
+    action->setEnabled(loggedOn);
+  // A new kind brings a new factory: the batch files take the logon of the one in use.
+  FBatchFileCreator->DestLogonOption =
+      loggedOn && FDatabase && FDatabase->Factory() ? FDatabase->Factory()->GetLogon()->LogonOption() : nullptr;
   setWindowTitle(loggedOn ? QStringLiteral("Quillmarrow") : QStringLiteral("Quillmarrow -- Not Logged On"));
   if (loggedOn && FDatabase)
     statusBar()->showMessage(FDatabase->Factory()->GetConnection()->ProviderName() + QStringLiteral(": ") +
@@ -321,6 +339,16 @@ void TMainForm::SelectTask() {
     case TStartDlg::scNone: break;
   }
 }
+
+void TMainForm::CreateBatchFile() {
+  if (!FBatchFileCreator->DestLogonOption) return;
+  TBatchFileDlg::ShowBatchDialog(this, FBatchFileCreator.get(), QString(),
+                                 [this](const QString& batchFile) { ScheduleBatchFile(batchFile); });
+}
+
+void TMainForm::ScheduledTasks() { TScheduledRunsWindow::Open(FChildArea); }
+
+void TMainForm::ScheduleBatchFile(const QString& batchFile) { TScheduledRunsWindow::Open(FChildArea, batchFile); }
 
 void TMainForm::ResetStartDialogShown() { StartDialogShown = false; }
 

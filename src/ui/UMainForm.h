@@ -13,10 +13,12 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 
 class QAction;
 class QMdiArea;
 class TDBObjectFactory;
+class TLogonBatchFileCreator;
 class TSelectConvertTypeDlg;
 class TWizardStarter;
 struct TSessionFileSetting;
@@ -52,6 +54,14 @@ class TMainForm : public QMainWindow {
   void Open1To1Session();
   void OpenNTo1Session();
   void SelectTask();
+  void CreateBatchFile();
+  void ScheduledTasks();
+
+  // The application's batch file maker, always holding the logon in use; the save flow's
+  // "Save && Make Batch File" uses it too.
+  TLogonBatchFileCreator* BatchFileCreator() const { return FBatchFileCreator.get(); }
+  // Opens the scheduled-runs window with a new batch file, ready to schedule it.
+  void ScheduleBatchFile(const QString& batchFile);
 
   // Forgets that the start dialog was shown in this process; for tests that start the window
   // again.
@@ -89,5 +99,8 @@ class TMainForm : public QMainWindow {
   QAction* FOpen1To1;
   QAction* FOpenNTo1;
   QAction* FSelectTask;
+  QAction* FCreateBatchFile;
+  QAction* FScheduledTasks;
   QAction* FExit;
+  std::unique_ptr<TLogonBatchFileCreator> FBatchFileCreator;
 };

@@ -111,7 +111,8 @@ void RunMainWindow() {
   std::unique_ptr<TWindowWizards> wizards;
   if (auto* app = TApp::Exists() ? dynamic_cast<TConvertApp*>(&TApp::Instance()) : nullptr)
     if (auto* factory = dynamic_cast<TConvertSessionObjectFactory*>(app->SessionObjectFactory())) {
-      wizards = std::make_unique<TWindowWizards>(*factory);
+      wizards = std::make_unique<TWindowWizards>(*factory, mainForm.BatchFileCreator());
+      wizards->Dialogs().SetScheduleHandler([&mainForm](const QString& batchFile) { mainForm.ScheduleBatchFile(batchFile); });
       mainForm.SetWizardStarter(&wizards->Starter());
     }
   CloseOnSignals(&mainForm);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include "platform/UAppSettings.h"
 #include "platform/URegistryStore.h"
 #include "session/URecentList.h"
+#include "ui/UBatchFileDlg.h"
 #include "ui/UMainForm.h"
 #include "ui/UMsSqlLogonForm.h"
 #include "ui/USelectConvertTypeDlg.h"
@@ -64,6 +66,12 @@ QAction* Action(QWidget* form, const char* name) {
   EXPECT_NE(action, nullptr) << name;
   return action;
 }
+
+// The actions a user has before logon (or after a cancelled one), and once logged on.
+const QStringList WithoutLogon{"Exit", "Logon", "Scheduled Tasks"};
+const QStringList WithLogon{"Create Batch File...",       "Exit",          "Import 1 File to 1 Table",
+                            "Import N Files to 1 Table", "Logoff",        "Open 1 To 1 Session",
+                            "Open N To 1 Session",       "Scheduled Tasks", "Select Task"};
 
 // The captions of the usable actions, without their mnemonics.
 QStringList EnabledActions(QWidget* form) {
@@ -133,7 +141,7 @@ TEST_F(MainForm, CancelledLogonAtStartLeavesOnlyTheActionsWithoutALogonAndNoStar
   EXPECT_FALSE(startDialogShown);
   EXPECT_FALSE(form.IsLoggedOn());
   EXPECT_EQ(form.windowTitle(), "Quillmarrow -- Not Logged On");
-  EXPECT_EQ(EnabledActions(&form), (QStringList{"Exit", "Logon"}));
+  EXPECT_EQ(EnabledActions(&form), WithoutLogon);
   EXPECT_FALSE(form.findChild<QToolButton*>(QStringLiteral("btnImportJson"))->isEnabled());
   EXPECT_FALSE(form.findChild<QToolButton*>(QStringLiteral("btnOpenSession"))->isEnabled());
   SaveScreenshot(&form, QStringLiteral("main_not_logged_on"));
@@ -181,9 +189,7 @@ TEST_F(MainForm, ActionsStartTheWizardsWithTheirChoices) {
   TMainForm form(&Database);
   form.SetWizardStarter(&Starter);
   ShowLoggedOn(form);
-  EXPECT_EQ(EnabledActions(&form),
-            (QStringList{"Exit", "Import 1 File to 1 Table", "Import N Files to 1 Table", "Logoff", "Open 1 To 1 Session",
-                         "Open N To 1 Session", "Select Task"}));
+  EXPECT_EQ(EnabledActions(&form), WithLogon);
 
   WhenModal<TSelectConvertTypeDlg>([](TSelectConvertTypeDlg* select) {
     EXPECT_EQ(select->windowTitle(), "Select Convert Type");
@@ -249,7 +255,7 @@ TEST_F(MainForm, LogoffDisablesTheActionsThatNeedALogon) {
   Action(&form, "actLogoff")->trigger();
   EXPECT_FALSE(Database.Factory()->GetConnection()->IsConnected());
   EXPECT_EQ(form.windowTitle(), "Quillmarrow -- Not Logged On");
-  EXPECT_EQ(EnabledActions(&form), (QStringList{"Exit", "Logon"}));
+  EXPECT_EQ(EnabledActions(&form), WithoutLogon);
 
   // Logon again opens the dialog on the entry used last.
   WhenModal<TSqliteLogonForm>([&](TSqliteLogonForm* logon) {
@@ -317,5 +323,22 @@ TEST_F(MainForm, TheWindowMenuListsArrangesAndClosesTheChildWindows) {
   SaveScreenshot(&form, QStringLiteral("main_tiled_windows"));
   Action(menu, "actCloseAllWindows")->trigger();
   EXPECT_TRUE(form.ChildArea()->subWindowList().isEmpty());
+  EXPECT_TRUE(form.close());
+}
+
+TEST_F(MainForm, BatchFilesTakeTheLogonInUseAndScheduledTasksOpenAsAChildWindow) {
+  TAppSettings::SaveShowLaunch(false);
+  TMainForm form(&Database);
+  ShowLoggedOn(form);
+  QString panel;
+  WhenModal<TBatchFileDlg>([&](TBatchFileDlg* dialog) {
+    panel = dialog->findChild<QGroupBox*>(QStringLiteral("grpTargetDB"))->title();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  Action(&form, "actCreateBatchFile")->trigger();
+  EXPECT_EQ(panel, "SQLite (Target DB)");
+  Action(&form, "actScheduledTasks")->trigger();
+  ASSERT_EQ(form.ChildArea()->subWindowList().size(), 1);
+  EXPECT_EQ(form.ChildArea()->subWindowList().first()->windowTitle(), "Scheduled Tasks");
   EXPECT_TRUE(form.close());
 }
