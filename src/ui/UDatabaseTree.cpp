@@ -80,8 +80,11 @@ TDatabaseTree::TDatabaseTree(QWidget* parent) : QTreeWidget(parent) {
   setAccessibleName(tr("Database"));
   setColumnCount(2);
   setHeaderLabels({tr("Name"), tr("Type")});
-  header()->setStretchLastSection(true);
-  setColumnWidth(tcName, fontMetrics().averageCharWidth() * 30);
+  // A narrow dock shows both columns: names are elided (their tool tips hold them whole), the
+  // type column is as wide as its texts.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(tcName, QHeaderView::Stretch);
+  header()->setSectionResizeMode(tcType, QHeaderView::ResizeToContents);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformRowHeights(true);
   setTextElideMode(Qt::ElideMiddle);

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -33,6 +34,10 @@ void PutCell(QTableWidget* grid, int row, int column, const QString& text) {
   grid->setItem(row, column, item);
 }
 
+QString Counted(qsizetype count, const QString& one, const QString& many) {
+  return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
 QString YesOrEmpty(bool value) { return value ? QStringLiteral("Yes") : QString(); }
 
 // Keeps a long first column from pushing the others out of sight.
@@ -58,8 +63,10 @@ TTableStructureForm::TTableStructureForm(const TTableStructure& structure, QWidg
   auto* title = new QLabel(this);
   title->setObjectName(QStringLiteral("lblStructureTitle"));
   const QString what = structure.IsView ? QStringLiteral("View ") : QStringLiteral("Table ");
-  const QString summary = what + structure.QualifiedName +
-                          QStringLiteral(": %1 column(s), %2 index(es)").arg(structure.Columns.size()).arg(structure.Indexes.size());
+  const QString summary = what + structure.QualifiedName + QStringLiteral(": ") +
+                          Counted(structure.Columns.size(), QStringLiteral("column"), QStringLiteral("columns")) +
+                          QStringLiteral(", ") +
+                          Counted(structure.Indexes.size(), QStringLiteral("index"), QStringLiteral("indexes"));
   title->setText(summary);
   title->setToolTip(summary);
   title->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -73,15 +80,32 @@ TTableStructureForm::TTableStructureForm(const TTableStructure& structure, QWidg
   columnsLabel->setBuddy(FColumns);
   auto* indexesLabel = new QLabel(QStringLiteral("&Indexes"), this);
   FIndexes = MakeGrid(QStringLiteral("grdStructureIndexes"), QStringLiteral("Indexes"),
-                      {QStringLiteral("Index"), QStringLiteral("Columns"), QStringLiteral("Unique")}, this);
+                      {QStringLiteral("Index"), QStringLiteral("Columns"), QStringLiteral("Kind")}, this);
   indexesLabel->setBuddy(FIndexes);
 
+  // Each list gets room by its number of rows; the user moves the splitter for more.
+  const auto section = [this](QLabel* label, QTableWidget* grid) {
+    auto* box = new QWidget(this);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(label);
+    layout->addWidget(grid);
+    return box;
+  };
+  auto* splitter = new QSplitter(Qt::Vertical, this);
+  splitter->setObjectName(QStringLiteral("splStructure"));
+  splitter->setChildrenCollapsible(false);
+  splitter->addWidget(section(columnsLabel, FColumns));
+  splitter->addWidget(section(indexesLabel, FIndexes));
+  // A grid's header and a blank row besides its rows.
+  const int columnsWeight = int(structure.Columns.size()) + 2;
+  const int indexesWeight = int(structure.Indexes.size()) + 2;
+  splitter->setStretchFactor(0, columnsWeight);
+  splitter->setStretchFactor(1, indexesWeight);
+  splitter->setSizes({columnsWeight * 100, indexesWeight * 100});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(title);
-  layout->addWidget(columnsLabel);
-  layout->addWidget(FColumns, 3);
-  layout->addWidget(indexesLabel);
-  layout->addWidget(FIndexes, 1);
+  layout->addWidget(splitter, 1);
   FillColumns();
   FillIndexes();
   resize(fontMetrics().averageCharWidth() * 90, fontMetrics().height() * 24);
@@ -107,7 +131,9 @@ void TTableStructureForm::FillIndexes() {
     const TTableStructure::TIndex& index = FStructure.Indexes.at(row);
     PutCell(FIndexes, row, 0, index.Name);
     PutCell(FIndexes, row, 1, index.Columns.join(QStringLiteral(", ")));
-    PutCell(FIndexes, row, 2, index.PrimaryKey ? QStringLiteral("Primary key") : YesOrEmpty(index.Unique));
+    PutCell(FIndexes, row, 2,
+            index.PrimaryKey ? QStringLiteral("Primary key")
+                             : (index.Unique ? QStringLiteral("Unique") : QStringLiteral("Non-unique")));
   }
   SizeColumns(FIndexes, 40);
 }
