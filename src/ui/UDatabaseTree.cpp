@@ -150,9 +150,11 @@ void TDatabaseTree::SetFactory(TDBObjectFactory* factory) {
     // A first look opens the default schema and its tables.
     TBrowserNode tables{bnTables, QString(), TDatabaseBrowserTexts::TablesFolder};
     try {
+      TBusyCursor busy;
       tables.Schema = FBrowser.DefaultSchema();
     } catch (const std::exception& error) {
       ReportFailure(FBrowser.ReadingText(nullptr), ExceptionMessage(error));
+      UpdateActions();
       return;
     }
     QSet<QString> expanded;
@@ -219,6 +221,7 @@ bool TDatabaseTree::Rebuild(const QSet<QString>& expanded, const QList<TBrowserN
   auto root = std::make_unique<TBrowserItem>(TBrowserNode());
   bool readingTop = true;
   TBrowserNode reading;
+  QString skipped;  // the first table or view whose columns could not be read, and why
   try {
     root->Node.Kind = bnColumn;  // a root that is no node of the tree
     for (const TBrowserNode& node : FBrowser.TopNodes()) {
@@ -230,7 +233,16 @@ bool TDatabaseTree::Rebuild(const QSet<QString>& expanded, const QList<TBrowserN
     std::function<void(TBrowserItem*)> load = [&](TBrowserItem* item) {
       if (!item->Node.CanExpand() || !expanded.contains(item->Node.Key())) return;
       reading = item->Node;
-      LoadChildren(item);
+      try {
+        LoadChildren(item);
+      } catch (const std::exception& error) {
+        // One table or view that cannot be read (a SQLite view over a dropped table) stays
+        // closed, so it does not keep the rest of the tree from being refreshed; a lost
+        // connection stops the refresh.
+        if (!item->Node.IsRelation() || !FBrowser.ConnectionAlive()) throw;
+        if (skipped.isEmpty()) skipped = FBrowser.FailureMessage(FBrowser.ReadingText(&item->Node), ExceptionMessage(error));
+        return;
+      }
       for (int i = 0; i < item->childCount(); ++i) load(static_cast<TBrowserItem*>(item->child(i)));
     };
     for (int i = 0; i < root->childCount(); ++i) load(static_cast<TBrowserItem*>(root->child(i)));
@@ -262,6 +274,10 @@ bool TDatabaseTree::Rebuild(const QSet<QString>& expanded, const QList<TBrowserN
   }
   FRebuilding = false;
   UpdateActions();
+  if (!skipped.isEmpty()) {
+    busy.Restore();
+    TMessageBoxes::ShowError(this, skipped);
+  }
   return true;
 }
 

@@ -214,13 +214,21 @@ TEST_F(DatabaseTreeTest, SqliteShowsTablesViewsAndColumnsAndARefreshKeepsWhatWas
   EXPECT_TRUE(Item(Folder(bnViews))->isExpanded());
   EXPECT_EQ(Tree->currentItem(), orders->child(1));
 
-  // The current node's table is gone: its folder becomes current.
-  SqlElsewhere("drop view v_orders");
+  EXPECT_TRUE(Boxes.Errors.isEmpty()) << Boxes.Errors.join('\n').toStdString();
+
+  // The current node's table is gone: its folder becomes current. The open view over it can no
+  // longer be read: it stays in the tree, closed, with one message, and the rest is refreshed.
+  OpenByKeyboard(Item(TBrowserNode(bnView, "", "v_orders")));
+  Tree->setCurrentItem(Item(TableNode("orders")));
   SqlElsewhere("drop table orders");
   Action("actRefresh")->trigger();
   EXPECT_EQ(ChildTexts(Item(Folder(bnTables))), QStringList({"archive"}));
   EXPECT_EQ(Tree->currentItem(), Item(Folder(bnTables)));
-  EXPECT_TRUE(Boxes.Errors.isEmpty()) << Boxes.Errors.join('\n').toStdString();
+  EXPECT_EQ(ChildTexts(Item(Folder(bnViews))), QStringList({"v_orders"}));
+  EXPECT_FALSE(Item(TBrowserNode(bnView, "", "v_orders"))->isExpanded());
+  ASSERT_EQ(Boxes.Errors.size(), 1);
+  EXPECT_TRUE(Boxes.Errors[0].startsWith("Could not read the columns of view \"v_orders\":\n\n"))
+      << Boxes.Errors[0].toStdString();
 
   Tree->SetFactory(nullptr);  // logoff
   EXPECT_EQ(Tree->topLevelItemCount(), 0);
