@@ -47,6 +47,10 @@ QString TDBHelper::GetQualifiedName(const QString& schema, const QString& table)
   return trimmedSchema.isEmpty() ? name : QuoteName(trimmedSchema) + u'.' + name;
 }
 
+QString TDBHelper::GetExactQualifiedName(const QString& schema, const QString& table) const {
+  return schema.isEmpty() ? QuoteName(table) : QuoteName(schema) + u'.' + QuoteName(table);
+}
+
 QString TDBHelper::JoinQuotedNames(const QStringList& names) const {
   QStringList quoted;
   for (const QString& name : names) quoted.append(QuoteName(name));

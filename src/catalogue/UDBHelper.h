@@ -72,6 +72,9 @@ class TDBHelper : public TObject {
   // QuoteName(trimmed table), preceded by QuoteName(trimmed schema) + "." when the trimmed
   // schema is not empty.
   QString GetQualifiedName(const QString& schema, const QString& table) const;
+  // The same without trimming, for names exactly as the catalogue lists them: a blank at either
+  // end of such a name belongs to it.
+  QString GetExactQualifiedName(const QString& schema, const QString& table) const;
   // QuoteName of every name, joined by "," without blanks.
   QString JoinQuotedNames(const QStringList& names) const;
 };

@@ -101,6 +101,8 @@ bool TCreateTableDlg::ShowModal() {
 
 QString TCreateTableDlg::TableName() const { return FView->TableName().trimmed(); }
 
+QString TCreateTableDlg::SchemaName() const { return FView->SchemaText(); }
+
 void TCreateTableDlg::FieldTypeModeChanged() {
   AssertReady();
   const QString mode = FView->FieldTypeMode();

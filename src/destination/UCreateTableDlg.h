@@ -186,6 +186,9 @@ class TCreateTableDlg {
   bool Result() const { return FResult; }
   // The table name as the table was (or would be) created: the trimmed text of "edtTableName".
   QString TableName() const;
+  // The schema the table was (or would be) created in: the text of "cbbSchema"; empty for a kind
+  // without schemas.
+  QString SchemaName() const;
 
   // The user's actions.
 

@@ -39,6 +39,9 @@ TEST(MsSqlDBHelper, NamesAreAlwaysBracketedWithInnerClosingBracketsDoubled) {
   EXPECT_EQ(helper.GetQualifiedName(" dbo ", " t "), "[dbo].[t]");
   EXPECT_EQ(helper.GetQualifiedName("s]x", "[t]"), "[s]]x].[[t]]]");
   EXPECT_EQ(helper.GetQualifiedName("  ", "orders"), "[orders]");
+  // Names as the catalogue lists them keep their blanks.
+  EXPECT_EQ(helper.GetExactQualifiedName(" dbo ", " t "), "[ dbo ].[ t ]");
+  EXPECT_EQ(helper.GetExactQualifiedName("", "a]b"), "[a]]b]");
   EXPECT_EQ(helper.JoinQuotedNames({"a", "b c", "d]"}), "[a],[b c],[d]]]");
   EXPECT_TRUE(helper.BracketsQuoteNames());
   EXPECT_EQ(helper.QuoteString("O'Brien's"), "O''Brien''s");

@@ -1,9 +1,9 @@
 // SQL Server's statements, parsed by a real T-SQL grammar: the npm package node-sql-parser with
 // its dialect "transactsql", run by parse-tsql.js beside this file (CTest installs the package
 // first, through scripts/npm-setup.sh). No SQL Server is needed: the SQL Server writer, its
-// statement builder, the SQL script writer, the SQL Server catalogue and its table creator build
-// their statements as text, here for a destination whose names need quoting. Every statement must parse as one
-// statement of the expected type, the tables the grammar finds in it must be the destination, and
+// statement builder, the SQL script writer, the SQL Server catalogue, its table creator and the
+// database browser build their statements as text, here for a destination whose names need
+// quoting. Every statement must parse as one statement of the expected type, the tables the grammar finds in it must be the destination, and
 // the destination's names and the values given must be among the names and text literals it
 // finds: a name that closed its brackets early, or a value that left its quotes, shows up as a
 // parse error or as a name or a value that is missing.
@@ -22,6 +22,8 @@
 #include "catalogue/UDBHelper.h"
 #include "catalogue/UMsSqlDBDictionary.h"
 #include "catalogue/UMsSqlTableCreator.h"
+#include "connection/UDBObjectFactory.h"
+#include "destination/UDatabaseBrowser.h"
 #include "platform/ULogger.h"
 #include "platform/URttiUtil.h"
 #include "platform/UTextCodec.h"
@@ -279,6 +281,18 @@ TEST_F(TSqlGrammarTest, TheSqlServerCataloguesStatements) {
       {"drop", dictionary.GetDropTableSql(Schema, Table), "drop", true, {}, {}},
       {"first rows", helper.LimitRows(dictionary.GetSelectAllSql(Schema, Table), 10), "select", true, {}, {}},
       {"connection test", helper.GetTestSql(), "select", false, {}, {}},
+  });
+}
+
+TEST_F(TSqlGrammarTest, TheDatabaseBrowsersStatements) {
+  TDBObjectFactory factory("MsSql");
+  TDatabaseBrowser browser;
+  browser.SetFactory(&factory);
+  ExpectTSql({
+      {"browser select", browser.SelectSql(Schema, Table), "select", true, {}, {}},
+      {"browser first rows", browser.FirstRowsSql(Schema, Table), "select", true, {}, {}},
+      {"browser count", browser.CountSql(Schema, Table), "select", true, {}, {}},
+      {"browser drop", browser.DropTableSql(Schema, Table), "drop", true, {}, {}},
   });
 }
 
