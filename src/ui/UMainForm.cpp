@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -27,6 +28,7 @@
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "session/USessionFileSetting.h"
 #include "ui/UBatchFileDlg.h"
+#include "ui/UDatabaseTree.h"
 #include "ui/UDBLogonDlg.h"
 #include "ui/UMessageBoxes.h"
 #include "ui/UProductIcon.h"
@@ -69,12 +71,24 @@ TMainForm::TMainForm(TDestDatabase* database, QWidget* parent)
     : QMainWindow(parent),
       FDatabase(database),
       FChildArea(new QMdiArea(this)),
+      FDatabaseTree(new TDatabaseTree(this)),
       FBatchFileCreator(std::make_unique<TLogonBatchFileCreator>()) {
   setObjectName(QStringLiteral("MainForm"));
   // Every window of the program shows the product's icon, the child windows too.
   QApplication::setWindowIcon(ProductIcon());
   setCentralWidget(FChildArea);
   FChildArea->setAccessibleName(tr("Windows"));
+  FChildArea->setTabsClosable(true);
+  // The database on the left, as in every database tool; it can be closed and comes back with its
+  // menu item.
+  auto* dock = new QDockWidget(tr("Database"), this);
+  dock->setObjectName(QStringLiteral("dckDatabase"));
+  dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  dock->setWidget(FDatabaseTree);
+  FDatabaseTree->setAccessibleName(tr("Database"));
+  FDatabaseTree->SetChildArea(FChildArea);
+  addDockWidget(Qt::LeftDockWidgetArea, dock);
+  resizeDocks({dock}, {260}, Qt::Horizontal);
   CreateActions();
   CreateMenusAndToolBar();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
@@ -192,6 +206,13 @@ void TMainForm::CreateWindowMenu() {
     action->setStatusTip(QString(text).remove(u'&'));
     return action;
   };
+  if (auto* dock = findChild<QDockWidget*>(QStringLiteral("dckDatabase"))) {
+    QAction* show = dock->toggleViewAction();
+    show->setObjectName(QStringLiteral("actShowDatabase"));
+    show->setText(tr("&Database"));
+    window->addAction(show);
+    window->addSeparator();
+  }
   QAction* tile = add(QStringLiteral("actTileWindows"), tr("&Tile"), &QMdiArea::tileSubWindows);
   QAction* cascade = add(QStringLiteral("actCascadeWindows"), tr("&Cascade"), &QMdiArea::cascadeSubWindows);
   window->addSeparator();
@@ -231,6 +252,7 @@ void TMainForm::SetLoggedOn(bool loggedOn) {
   FLogon->setEnabled(!loggedOn && FDatabase);
   for (QAction* action : {FLogoff, FImport1To1, FImportNTo1, FOpen1To1, FOpenNTo1, FSelectTask, FCreateBatchFile})
     action->setEnabled(loggedOn);
+  FDatabaseTree->SetFactory(loggedOn && FDatabase ? FDatabase->Factory() : nullptr);
   // A new kind brings a new factory: the batch files take the logon of the one in use.
   FBatchFileCreator->DestLogonOption =
       loggedOn && FDatabase && FDatabase->Factory() ? FDatabase->Factory()->GetLogon()->LogonOption() : nullptr;
@@ -257,6 +279,8 @@ void TMainForm::Logon() {
     }
     const QString kind = TDBLogonDlg::TakeRequestedKind();
     if (kind.isEmpty()) break;
+    // The tree and the batch files borrow the factory that the new kind replaces.
+    SetLoggedOn(false);
     try {
       FDatabase->SetKind(kind);
     } catch (const Exception& error) {
@@ -280,10 +304,17 @@ void TMainForm::Import1To1() {
   if (!FSelectConvertType) FSelectConvertType = new TSelectConvertTypeDlg(this);
   if (FSelectConvertType->exec() != QDialog::Accepted) return;
   if (FWizardStarter) FWizardStarter->Import1To1(this, FSelectConvertType->From());
+  AfterWizard();
 }
 
 void TMainForm::ImportNTo1() {
   if (FWizardStarter) FWizardStarter->ImportNTo1(this);
+  AfterWizard();
+}
+
+// A wizard may have created a table or lost the connection.
+void TMainForm::AfterWizard() {
+  if (IsLoggedOn()) FDatabaseTree->Refresh();
 }
 
 void TMainForm::Open1To1Session() {
@@ -302,6 +333,7 @@ void TMainForm::OpenSession(const QString& fileName, bool nTo1) {
     FWizardStarter->OpenNTo1(this, fileName);
   else
     FWizardStarter->Open1To1(this, fileName);
+  AfterWizard();
 }
 
 QString TMainForm::ChooseSessionFile(const TSessionFileSetting& setting) {

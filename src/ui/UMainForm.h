@@ -18,6 +18,7 @@
 class QAction;
 class QMdiArea;
 class TDBObjectFactory;
+class TDatabaseTree;
 class TLogonBatchFileCreator;
 class TSelectConvertTypeDlg;
 class TWizardStarter;
@@ -45,6 +46,7 @@ class TMainForm : public QMainWindow {
   void SetLoggedOn(bool loggedOn);
   bool IsLoggedOn() const;
   QMdiArea* ChildArea() const { return FChildArea; }
+  TDatabaseTree* DatabaseTree() const { return FDatabaseTree; }
 
   // The actions, as the menus and the start dialog run them.
   void Logon();
@@ -83,12 +85,14 @@ class TMainForm : public QMainWindow {
   // The file dialog of a session type; empty when cancelled.
   QString ChooseSessionFile(const TSessionFileSetting& setting);
   void OpenSession(const QString& fileName, bool nTo1);
+  void AfterWizard();
   void RestoreGeometry();
   void SaveGeometry() const;
 
   TDestDatabase* FDatabase;                // not owned
   TWizardStarter* FWizardStarter = nullptr;  // not owned
   QMdiArea* FChildArea;
+  TDatabaseTree* FDatabaseTree;
   TSelectConvertTypeDlg* FSelectConvertType = nullptr;  // made on first use, then kept
   bool FStarted = false;
 
