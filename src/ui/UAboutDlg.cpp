@@ -44,7 +44,10 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   summary->setWordWrap(true);
 
   auto* build = new QFormLayout;
-  build->addRow(QStringLiteral("Build:"), NewValue(this, BuildText()));
+  build->addRow(QStringLiteral("Built with:"),
+                NewValue(this, TVersionInfo::Compiler() + QStringLiteral(", ") + TVersionInfo::BuildType()));
+  build->addRow(QStringLiteral("Built on:"), NewValue(this, QStringLiteral(QUILLMARROW_BUILD_DATE)));
+  build->addRow(QStringLiteral("Commit:"), NewValue(this, QStringLiteral(QUILLMARROW_COMMIT)));
   auto* libraries = new QFormLayout;
   for (const auto& [name, version] : TVersionInfo::Libraries())
     libraries->addRow(name + u':', NewValue(this, version));
@@ -79,9 +82,12 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   heading->addWidget(summary);
   top->addLayout(heading, 1);
   layout->addLayout(top);
+  layout->addSpacing(6);
   layout->addLayout(build);
+  layout->addSpacing(6);
   layout->addWidget(NewHeading(this, QStringLiteral("Libraries"), 1.0));
   layout->addLayout(libraries);
+  layout->addSpacing(6);
   layout->addWidget(NewHeading(this, QStringLiteral("ODBC drivers"), 1.0));
   layout->addLayout(drivers);
   layout->addStretch(1);

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +20,7 @@
 #include "platform/ULogger.h"
 #include "platform/UUserFolders.h"
 #include "ui/UAboutDlg.h"
+#include "ui/ULogWindow.h"
 #include "ui/UWindowFeedback.h"
 
 namespace {
@@ -78,7 +78,7 @@ TErrorReportDlg::TErrorReportDlg(const QString& error, const QString& title, QWi
   errorLabel->setBuddy(FError);
   QPlainTextEdit* log = NewTextBox(this, QStringLiteral("memLog"), QStringLiteral("Log"));
   log->setLineWrapMode(QPlainTextEdit::NoWrap);
-  log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  TLogWindow::LineUpColumns(log);
   log->setPlainText(LogTail());
   log->moveCursor(QTextCursor::End);
   auto* logLabel = new QLabel(QStringLiteral("&Log (the last %1 entries):").arg(LogTailEntries), this);

@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -43,7 +45,7 @@ TLogWindow::TLogWindow(QWidget* parent)
   FText->setReadOnly(true);
   FText->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   FText->setLineWrapMode(QPlainTextEdit::NoWrap);
-  FText->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  LineUpColumns(FText);
   FText->setMaximumBlockCount(TLogFeed::MaxEntries);
 
   auto* filterLabel = new QLabel(QStringLiteral("&Filter:"), this);
@@ -82,6 +84,16 @@ TLogWindow::TLogWindow(QWidget* parent)
 }
 
 TLogWindow::~TLogWindow() = default;
+
+void TLogWindow::LineUpColumns(QPlainTextEdit* view) {
+  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // A line is the time stamp (23 characters), TAB, the level text (at most 7), TAB, the message:
+  // stops after each, with two blanks' room, put levels and messages in columns of their own.
+  const qreal blank = view->fontMetrics().horizontalAdvance(u' ');
+  QTextOption option = view->document()->defaultTextOption();
+  option.setTabArray({25 * blank, 34 * blank});
+  view->document()->setDefaultTextOption(option);
+}
 
 TLogWindow* TLogWindow::Open(QMdiArea* area) {
   for (QMdiSubWindow* child : area->subWindowList())

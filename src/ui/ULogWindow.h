@@ -31,6 +31,9 @@ class TLogWindow : public QWidget {
   // The area's log window, made and shown when it has none, brought forward and activated.
   static TLogWindow* Open(QMdiArea* area);
 
+  // A monospaced font, and levels and messages of the log's lines in columns of their own.
+  static void LineUpColumns(QPlainTextEdit* view);
+
   // The lines shown, joined by LF.
   QString ShownText() const;
   void SetFilter(const QString& filter);

@@ -2,15 +2,14 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <set>
+#include <algorithm>
 
 #include "access/UDriverManager.h"
 #include "catalogue/UTableCreator.h"
@@ -32,12 +31,13 @@ constexpr const char* CommonCodePages[] = {
 
 QString EditorName(const TSettingDeclaration& setting) { return QStringLiteral("opt") + setting.Key.toString(); }
 
-// The declaration's meaning as a sentence, and when a change applies.
+constexpr QStringView AppliesAtStartNote = u"A change applies from the next start of Quillmarrow.";
+
+// The declaration's meaning as a sentence.
 QString Description(const TSettingDeclaration& setting) {
   QString text = setting.Meaning.toString();
   if (!text.isEmpty()) text[0] = text[0].toUpper();
   if (!text.endsWith(u'.')) text += u'.';
-  if (setting.AppliesAtStart) text += QStringLiteral(" A change applies from the next start of Quillmarrow.");
   if (setting.Choices == TSettingChoices::ColumnTypes)
     text += QStringLiteral(" It applies to every database kind; without one, each kind proposes its own type.");
   return text;
@@ -59,11 +59,11 @@ QComboBox* NewEditableList(QWidget* parent, const QStringList& items, const QStr
   list->setEditable(true);
   list->setInsertPolicy(QComboBox::NoInsert);
   list->addItems(items);
-  const int index = list->findText(value, Qt::MatchFixedString);
-  if (index >= 0 && list->itemText(index) == value)
-    list->setCurrentIndex(index);
-  else
-    list->setEditText(value);
+  // An item is chosen whatever the letter case (SQL types and driver names ignore it); any other
+  // text stands as typed, with no item chosen.
+  const int index = value.isEmpty() ? -1 : list->findText(value, Qt::MatchFixedString);
+  list->setCurrentIndex(index);
+  if (index < 0) list->setEditText(value);
   return list;
 }
 
@@ -84,32 +84,10 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
   FPages->setObjectName(QStringLiteral("pgcOptions"));
   FPages->setAccessibleName(QStringLiteral("Option pages"));
 
-  // The pages in their own order, each made when a setting is shown on it.
-  std::set<TSettingPage> pages;
-  for (const TSettingDeclaration& setting : ConfigIniSettings) pages.insert(setting.Page);
-  std::map<TSettingPage, QFormLayout*> forms;
-  for (const TSettingPage page : pages) forms[page] = NewPage(page);
-
-  for (const TSettingDeclaration& setting : ConfigIniSettings) {
-    const QString value = FShown.value(static_cast<int>(setting.Id));
-    QFormLayout* form = forms[setting.Page];
-    QWidget* editor = setting.Choices == TSettingChoices::ColumnTypes ? NewFieldTypeList(value) : NewEditor(setting, value);
-    editor->setObjectName(EditorName(setting));
-    editor->setAccessibleName(setting.Caption.toString());
-    editor->setAccessibleDescription(Description(setting));
-    editor->setToolTip(QStringLiteral("[%1] %2").arg(setting.Section, setting.Key));
-    auto* label = new QLabel(setting.Caption.toString(), form->parentWidget());
-    label->setBuddy(editor);
-    auto* description = new QLabel(Description(setting), form->parentWidget());
-    description->setWordWrap(true);
-    description->setForegroundRole(QPalette::PlaceholderText);
-    form->addRow(label, editor);
-    form->addRow(QString(), description);
-    FEditors[setting.Id] = editor;
-    // What the dialog shows is what counts as unchanged: a value the editor could not show as the
-    // file holds it (a number with blanks, an item in other letter case) is no change.
-    FShown[static_cast<int>(setting.Id)] = TextOf(editor);
-  }
+  // The pages in their own order, each with the settings it shows in declaration order.
+  std::map<TSettingPage, std::vector<const TSettingDeclaration*>> pages;
+  for (const TSettingDeclaration& setting : ConfigIniSettings) pages[setting.Page].push_back(&setting);
+  for (const auto& [page, settings] : pages) AddPage(page, settings);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
@@ -127,24 +105,58 @@ TOptionsDlg::TOptionsDlg(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(FPages, 1);
   layout->addWidget(buttons);
-  resize(620, 520);
+  resize(640, sizeHint().height());
 }
 
-QFormLayout* TOptionsDlg::NewPage(TSettingPage page) {
+void TOptionsDlg::AddPage(TSettingPage page, const std::vector<const TSettingDeclaration*>& settings) {
   const QString caption = SettingPageCaptions[static_cast<int>(page)].toString();
-  // Each page scrolls, so a small screen or a large font never hides a setting.
-  auto* scroll = new QScrollArea(FPages);
-  scroll->setObjectName(QStringLiteral("page") + caption);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setFocusPolicy(Qt::NoFocus);
-  auto* content = new QWidget(scroll);
-  auto* form = new QFormLayout(content);
-  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-  form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-  scroll->setWidget(content);
-  FPages->addTab(scroll, caption);
-  return form;
+  auto* content = new QWidget(FPages);
+  content->setObjectName(QStringLiteral("page") + caption);
+  auto* grid = new QGridLayout(content);
+  grid->setColumnStretch(1, 1);
+  grid->setVerticalSpacing(2);
+  int row = 0;
+  // A note that holds for every setting of the page is said once, at its top; otherwise under each.
+  const bool allAtStart = std::all_of(settings.begin(), settings.end(), [](auto* setting) { return setting->AppliesAtStart; });
+  if (allAtStart) {
+    auto* note = new QLabel(AppliesAtStartNote.toString(), content);
+    note->setWordWrap(true);
+    grid->addWidget(note, row++, 0, 1, 2);
+    grid->setRowMinimumHeight(row++, 8);
+  }
+  for (const TSettingDeclaration* setting : settings) {
+    QString description = Description(*setting);
+    if (setting->AppliesAtStart && !allAtStart) description += u' ' + AppliesAtStartNote.toString();
+    QWidget* editor = AddEditor(*setting, description, content);
+    auto* label = new QLabel(setting->Caption.toString() + u':', content);
+    label->setBuddy(editor);
+    auto* explanation = new QLabel(description, content);
+    explanation->setWordWrap(true);
+    explanation->setForegroundRole(QPalette::PlaceholderText);
+    grid->addWidget(label, row, 0);
+    // A number's box keeps its own width, at the left of the column.
+    grid->addWidget(editor, row++, 1, qobject_cast<QSpinBox*>(editor) ? Qt::AlignLeft : Qt::Alignment());
+    grid->addWidget(explanation, row++, 1);
+    grid->setRowMinimumHeight(row++, 10);
+  }
+  grid->setRowStretch(row, 1);
+  FPages->addTab(content, caption);
+}
+
+QWidget* TOptionsDlg::AddEditor(const TSettingDeclaration& setting, const QString& description, QWidget* parent) {
+  const QString value = FShown.value(static_cast<int>(setting.Id));
+  QWidget* editor = setting.Choices == TSettingChoices::ColumnTypes ? NewFieldTypeList(value) : NewEditor(setting, value);
+  editor->setParent(parent);
+  editor->setObjectName(EditorName(setting));
+  editor->setAccessibleName(setting.Caption.toString());
+  editor->setAccessibleDescription(description);
+  if (auto* list = qobject_cast<QComboBox*>(editor)) list->lineEdit()->setAccessibleName(setting.Caption.toString());
+  editor->setToolTip(QStringLiteral("[%1] %2").arg(setting.Section, setting.Key));
+  FEditors[setting.Id] = editor;
+  // What the dialog shows is what counts as unchanged: a value the editor could not show as the
+  // file holds it (a number with blanks, an item in other letter case) is no change.
+  FShown[static_cast<int>(setting.Id)] = TextOf(editor);
+  return editor;
 }
 
 QWidget* TOptionsDlg::NewEditor(const TSettingDeclaration& setting, const QString& value) {
@@ -152,7 +164,7 @@ QWidget* TOptionsDlg::NewEditor(const TSettingDeclaration& setting, const QStrin
     auto* spin = new QSpinBox(this);
     spin->setRange(setting.Minimum, setting.Maximum);
     spin->setValue(value.toInt());
-    spin->setMaximumWidth(spin->sizeHint().width() * 2);
+    spin->setMinimumWidth(spin->sizeHint().width() * 3 / 2);
     return spin;
   }
   if (setting.Choices == TSettingChoices::OdbcDrivers) {
@@ -163,7 +175,7 @@ QWidget* TOptionsDlg::NewEditor(const TSettingDeclaration& setting, const QStrin
     QStringList pages;
     for (const char* name : CommonCodePages)
       if (TTextCodec::IsKnownCodePage(QString::fromLatin1(name))) pages.append(QString::fromLatin1(name));
-    QComboBox* list = NewEditableList(this, QStringList{QString()} + pages, value);
+    QComboBox* list = NewEditableList(this, pages, value);
     list->lineEdit()->setPlaceholderText(QStringLiteral("the locale's (%1)").arg(TTextCodec::AnsiCodePage()));
     return list;
   }

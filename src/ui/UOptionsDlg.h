@@ -20,10 +20,10 @@
 #include <QDialog>
 #include <QString>
 #include <map>
+#include <vector>
 
 #include "platform/UAppSettings.h"
 
-class QFormLayout;
 class QTabWidget;
 class QWidget;
 
@@ -49,8 +49,10 @@ class TOptionsDlg : public QDialog {
   void accept() override;
 
  private:
-  // Adds the page's tab; its settings go into the returned form.
-  QFormLayout* NewPage(TSettingPage page);
+  // Adds the page's tab with an editor, a label and a description for each setting.
+  void AddPage(TSettingPage page, const std::vector<const TSettingDeclaration*>& settings);
+  // The setting's editor, holding its value, registered as the setting's.
+  QWidget* AddEditor(const TSettingDeclaration& setting, const QString& description, QWidget* parent);
   QWidget* NewEditor(const TSettingDeclaration& setting, const QString& value);
   QWidget* NewFieldTypeList(const QString& value);
   // Shows the page of the editor and puts the focus in it.
