@@ -143,10 +143,10 @@ TEST_F(ToolWindows, OkStoresTheDefaultFieldTypeAtOnceAndCancelChangesNothing) {
   EXPECT_FALSE(QFileInfo::exists(TAppSettings::ConfigFileName()));
   EXPECT_EQ(TAppSettings::Current().DefaultFieldType, "");
 
-  // A typed type: written at once and used by the next table creator.
+  // A typed type: written at once and used by the next table creator. Enter in the list is OK.
   WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
     ReplaceText(FieldTypeList(*dialog)->lineEdit(), "varchar(400)");
-    QTest::keyClick(dialog, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
   EXPECT_TRUE(TOptionsDlg::Edit(nullptr));
   EXPECT_EQ(ConfigValue("DBImport", "DefaultFieldType"), "varchar(400)");
