@@ -45,9 +45,8 @@ QStringList TDriverManager::Drivers() {
   SQLCHAR attributes[1024];
   SQLSMALLINT nameLength = 0;
   SQLSMALLINT attributesLength = 0;
-  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
-       SQL_SUCCEEDED(SQLDrivers(environment, direction, name, sizeof name, &nameLength, attributes, sizeof attributes,
-                                &attributesLength));
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST; SQL_SUCCEEDED(SQLDrivers(
+           environment, direction, name, sizeof name, &nameLength, attributes, sizeof attributes, &attributesLength));
        direction = SQL_FETCH_NEXT)
     drivers.append(QString::fromUtf8(reinterpret_cast<const char*>(name)));
   return drivers;

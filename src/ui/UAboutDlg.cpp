@@ -49,8 +49,7 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   build->addRow(QStringLiteral("Built on:"), NewValue(this, QStringLiteral(QUILLMARROW_BUILD_DATE)));
   build->addRow(QStringLiteral("Commit:"), NewValue(this, QStringLiteral(QUILLMARROW_COMMIT)));
   auto* libraries = new QFormLayout;
-  for (const auto& [name, version] : TVersionInfo::Libraries())
-    libraries->addRow(name + u':', NewValue(this, version));
+  for (const auto& [name, version] : TVersionInfo::Libraries()) libraries->addRow(name + u':', NewValue(this, version));
   auto* drivers = new QFormLayout;
   for (const QString& line : TVersionInfo::Drivers()) {
     const qsizetype colon = line.indexOf(QStringLiteral(": "));

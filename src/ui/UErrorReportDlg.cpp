@@ -49,13 +49,16 @@ QString SystemText() {
 QString DatabaseText() {
   auto* app = TApp::Exists() ? dynamic_cast<TDBConvertApp*>(&TApp::Instance()) : nullptr;
   const QString destInfo = app ? app->GetDestDBInfo() : QString();
-  return destInfo.isEmpty() ? QStringLiteral("not connected") : QString(destInfo).replace(QStringLiteral("\r\n"), QStringLiteral(", "));
+  return destInfo.isEmpty() ? QStringLiteral("not connected")
+                            : QString(destInfo).replace(QStringLiteral("\r\n"), QStringLiteral(", "));
 }
 
 }  // namespace
 
 TErrorReportDlg::TErrorReportDlg(const QString& error, const QString& title, QWidget* parent)
-    : QDialog(parent), FErrors{error}, FError(NewTextBox(this, QStringLiteral("memError"), QStringLiteral("Error"))),
+    : QDialog(parent),
+      FErrors{error},
+      FError(NewTextBox(this, QStringLiteral("memError"), QStringLiteral("Error"))),
       FStatus(new QLabel(this)) {
   setObjectName(QStringLiteral("ErrorReportDlg"));
   setWindowTitle(title.isEmpty() ? QStringLiteral("Error Report") : title);
@@ -148,10 +151,10 @@ void TErrorReportDlg::Copy() {
   FScreenshotLine = problem.isEmpty() ? QStringLiteral("Screenshot: ") + shown
                                       : QStringLiteral("Screenshot: not saved (%1)").arg(problem);
   QApplication::clipboard()->setText(ReportText());
-  FStatus->setText(problem.isEmpty()
-                       ? QStringLiteral("The report is on the clipboard; the screenshot is saved to %1.").arg(shown)
-                       : QStringLiteral("The report is on the clipboard; the screenshot could not be saved: %1.")
-                             .arg(problem));
+  FStatus->setText(
+      problem.isEmpty()
+          ? QStringLiteral("The report is on the clipboard; the screenshot is saved to %1.").arg(shown)
+          : QStringLiteral("The report is on the clipboard; the screenshot could not be saved: %1.").arg(problem));
 }
 
 QString TErrorReportDlg::ReportText() const {

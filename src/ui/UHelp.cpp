@@ -18,8 +18,8 @@ QString PageFileName(const QString& page) {
 
 void Open(QWidget* parent, const QString& fileName) {
   if (!TDesktop::OpenFile(fileName))
-    TMessageBoxes::ShowError(parent, QStringLiteral("No program of this desktop opened \"%1\".")
-                                         .arg(QDir::toNativeSeparators(fileName)));
+    TMessageBoxes::ShowError(
+        parent, QStringLiteral("No program of this desktop opened \"%1\".").arg(QDir::toNativeSeparators(fileName)));
 }
 
 }  // namespace

@@ -117,7 +117,8 @@ void TOptionsDlg::AddPage(TSettingPage page, const std::vector<const TSettingDec
   grid->setVerticalSpacing(2);
   int row = 0;
   // A note that holds for every setting of the page is said once, at its top; otherwise under each.
-  const bool allAtStart = std::all_of(settings.begin(), settings.end(), [](auto* setting) { return setting->AppliesAtStart; });
+  const bool allAtStart =
+      std::all_of(settings.begin(), settings.end(), [](auto* setting) { return setting->AppliesAtStart; });
   if (allAtStart) {
     auto* note = new QLabel(AppliesAtStartNote.toString(), content);
     note->setWordWrap(true);
@@ -145,7 +146,8 @@ void TOptionsDlg::AddPage(TSettingPage page, const std::vector<const TSettingDec
 
 QWidget* TOptionsDlg::AddEditor(const TSettingDeclaration& setting, const QString& description, QWidget* parent) {
   const QString value = FShown.value(static_cast<int>(setting.Id));
-  QWidget* editor = setting.Choices == TSettingChoices::ColumnTypes ? NewFieldTypeList(value) : NewEditor(setting, value);
+  QWidget* editor =
+      setting.Choices == TSettingChoices::ColumnTypes ? NewFieldTypeList(value) : NewEditor(setting, value);
   editor->setParent(parent);
   editor->setObjectName(EditorName(setting));
   editor->setAccessibleName(setting.Caption.toString());
@@ -167,10 +169,7 @@ QWidget* TOptionsDlg::NewEditor(const TSettingDeclaration& setting, const QStrin
     spin->setMinimumWidth(spin->sizeHint().width() * 3 / 2);
     return spin;
   }
-  if (setting.Choices == TSettingChoices::OdbcDrivers) {
-    QStringList drivers = TDriverManager::Drivers();
-    return NewEditableList(this, drivers, value);
-  }
+  if (setting.Choices == TSettingChoices::OdbcDrivers) return NewEditableList(this, TDriverManager::Drivers(), value);
   if (setting.Choices == TSettingChoices::CodePages) {
     QStringList pages;
     for (const char* name : CommonCodePages)

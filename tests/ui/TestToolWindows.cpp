@@ -3,6 +3,8 @@
 // through the desktop, the about box and the error report of the window run. Screenshots go to
 // screenshots/ in the build's tests folder.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -20,7 +22,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
@@ -107,7 +108,7 @@ TEST_F(ToolWindows, DefaultFieldTypeOffersTheSqlServerCreatorsTypeModesAndSelect
     QString Shown;
     int Index;
   } cases[] = {
-      {"", "nvarchar(255)", 0},                                              // none set: the creator's own
+      {"", "nvarchar(255)", 0},  // none set: the creator's own
       {"[DBImport]\nDefaultFieldType=" + choices[1].toUtf8() + "\n", choices[1], 1},
       {"[DBImport]\nDefaultFieldType=NVARCHAR(255)\n", "nvarchar(255)", 0},  // the list ignores case
       {"[DBImport]\nDefaultFieldType=varchar(100)\n", "varchar(100)", -1},   // not an item: shown as typed
@@ -234,7 +235,9 @@ TEST_F(ToolWindows, ARefusedValueKeepsTheDialogOpenAtItsEditorAndWritesNothing) 
     QTest::keyClick(dialog, Qt::Key_Return);
     stayedOpen = dialog->isVisible();
     // The first refused setting in declaration order is shown, on its page.
-    EXPECT_TRUE(Child<QTabWidget>(dialog, "pgcOptions")->currentWidget()->isAncestorOf(dialog->Editor(TConfigKey::AnsiCodePage)));
+    EXPECT_TRUE(Child<QTabWidget>(dialog, "pgcOptions")
+                    ->currentWidget()
+                    ->isAncestorOf(dialog->Editor(TConfigKey::AnsiCodePage)));
     dialog->reject();
   });
   EXPECT_FALSE(TOptionsDlg::Edit(nullptr));
@@ -287,7 +290,8 @@ TEST_F(ToolWindows, DatabaseInformationShowsTheTextAndCopiesItWhole) {
   bool shown = false;
   WhenModal<TDatabaseInfoDlg>([&](TDatabaseInfoDlg* dialog) {
     shown = true;
-    EXPECT_EQ(Child<QPlainTextEdit>(dialog, "memInfo")->toPlainText(), "[Target DB]\nDB Type: Sqlite\nVersion: 3.40.1\n\n");
+    EXPECT_EQ(Child<QPlainTextEdit>(dialog, "memInfo")->toPlainText(),
+              "[Target DB]\nDB Type: Sqlite\nVersion: 3.40.1\n\n");
     EXPECT_EQ(dialog->findChild<QLabel*>("lblNotConnected"), nullptr);
     SaveScreenshot(dialog, "database-information");
     QApplication::clipboard()->clear();
@@ -337,7 +341,8 @@ TEST_F(ToolWindows, TheLogWindowIsOneChildWindowThatGrowsLiveFiltersClearsAndCop
 
   QApplication::clipboard()->clear();
   QTest::mouseClick(Child<QPushButton>(window, "btnCopy"), Qt::LeftButton);
-  EXPECT_EQ(Messages(QApplication::clipboard()->text()), (QStringList{"SourceOptions.PrepareConvert failed", "SourceOptions.Done"}));
+  EXPECT_EQ(Messages(QApplication::clipboard()->text()),
+            (QStringList{"SourceOptions.PrepareConvert failed", "SourceOptions.Done"}));
 
   QTest::mouseClick(Child<QPushButton>(window, "btnClear"), Qt::LeftButton);
   EXPECT_EQ(view->toPlainText(), "");
@@ -359,9 +364,12 @@ TEST_F(ToolWindows, EveryHelpPageExistsIsCopiedBesideTheProgramAndLinksOnlyToPag
   const QString builtHelp = QFileInfo(QuillmarrowExecutable()).absolutePath() + "/help";
   const QRegularExpression link(R"re(href="([^"#:]+)(#[^"]*)?")re");
   // The pages of "Content" and the logon dialog's topics of each kind.
-  QStringList pages{THelpPages::Index,      THelpPages::Logon,
-                    THelpPages::Wizard1To1, THelpPages::WizardNTo1,
-                    THelpPages::SessionsAndCommandLine, THelpPages::BatchFilesAndScheduledRuns};
+  QStringList pages{THelpPages::Index,
+                    THelpPages::Logon,
+                    THelpPages::Wizard1To1,
+                    THelpPages::WizardNTo1,
+                    THelpPages::SessionsAndCommandLine,
+                    THelpPages::BatchFilesAndScheduledRuns};
   for (const QString provider : {"SQL Server", "PostgreSQL", "SQLite"}) pages.append(LogonHelpTopic(provider).mid(1));
   for (const QString& page : pages) {
     const QString file = HelpFile(page);
@@ -388,7 +396,8 @@ TEST_F(ToolWindows, HelpAndTheExceptionFileGoToTheDesktopOrSayWhatIsMissing) {
   OpenHelp(nullptr, "no-such-page");
   EXPECT_EQ(desktop.Opened.size(), 2);
   ASSERT_EQ(Boxes.Errors.size(), 1);
-  EXPECT_TRUE(Boxes.Errors[0].startsWith("The help page \"no-such-page.html\" is missing.")) << Boxes.Errors[0].toStdString();
+  EXPECT_TRUE(Boxes.Errors[0].startsWith("The help page \"no-such-page.html\" is missing."))
+      << Boxes.Errors[0].toStdString();
 
   const QString exceptionFile = TApp::ExceptionFileName();
   QFile::remove(exceptionFile);
@@ -439,7 +448,8 @@ TEST_F(ToolWindows, TheAboutBoxNamesVersionBuildAndLibrariesAndCopiesThem) {
 
 TEST_F(ToolWindows, AnUnhandledErrorOfAWindowRunShowsTheReportWhoseCopyHoldsEverythingAndAScreenshot) {
   InstallErrorReport();
-  for (int i = 0; i < TErrorReportDlg::LogTailEntries + 50; ++i) TLog::GetLogger().Debug(QStringLiteral("step %1").arg(i));
+  for (int i = 0; i < TErrorReportDlg::LogTailEntries + 50; ++i)
+    TLog::GetLogger().Debug(QStringLiteral("step %1").arg(i));
   QMainWindow main;
   main.setWindowTitle("Quillmarrow");
   main.resize(640, 400);
@@ -475,8 +485,9 @@ TEST_F(ToolWindows, AnUnhandledErrorOfAWindowRunShowsTheReportWhoseCopyHoldsEver
   app->Run();
   TWindowFeedback::SetErrorReporter(nullptr);
 
-  EXPECT_TRUE(copied.startsWith("Quillmarrow error report\n\nError:\nTable \"orders\" vanished\n\na second problem\n\n"
-                                "Program: Quillmarrow " QUILLMARROW_VERSION " (GCC "))
+  EXPECT_TRUE(
+      copied.startsWith("Quillmarrow error report\n\nError:\nTable \"orders\" vanished\n\na second problem\n\n"
+                        "Program: Quillmarrow " QUILLMARROW_VERSION " (GCC "))
       << copied.toStdString();
   EXPECT_TRUE(copied.contains("\nSystem: ")) << copied.toStdString();
   EXPECT_TRUE(copied.contains("\nSystem Decimal Separator: "));
