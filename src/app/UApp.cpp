@@ -98,7 +98,7 @@ void TApp::StartWindowLogs() {
   FErrorMemoryLog->Level = llError;
   FErrorMemoryLog->MaxLength = 1024;
   TLog::GetLogger().AddAppender(FErrorMemoryLog.get());
-  FFileLogAppender = std::make_unique<TFileLogAppender>(GetUserDataFolder(FAppName) + QStringLiteral("exception.log"));
+  FFileLogAppender = std::make_unique<TFileLogAppender>(ExceptionFileName());
   FFileLogAppender->Level = llError;
   TLog::GetLogger().AddAppender(FFileLogAppender.get());
 }
@@ -108,6 +108,12 @@ void TApp::StopWindowLogs() {
   if (FErrorMemoryLog) TLog::GetLogger().RemoveAppender(FErrorMemoryLog.get());
   FFileLogAppender.reset();
   FErrorMemoryLog.reset();
+}
+
+QString TApp::ExceptionFileName() {
+  const QString folder =
+      SingleInstance && !SingleInstance->FAppName.isEmpty() ? SingleInstance->FAppName : QStringLiteral("Quillmarrow");
+  return GetUserDataFolder(folder) + QStringLiteral("exception.log");
 }
 
 bool TApp::ErrorsOccurred() const { return FErrorMemoryLog && !FErrorMemoryLog->GetText().isEmpty(); }

@@ -58,6 +58,10 @@ class TApp {
 
   // The executable's file name without folder and without its first ".exe" (letter case kept).
   const QString& AppName() const { return FAppName; }
+  // The window run's error file: "exception.log" in the user data folder named by AppName (by the
+  // product, "Quillmarrow", when there is no application object). Throws "Cannot create ..." when
+  // that folder cannot be made.
+  static QString ExceptionFileName();
   bool IsWindowRun() const { return FIsWindowRun; }
   // The command-line parameters, without the program path.
   const QStringList& Parameters() const { return FParameters; }

@@ -108,3 +108,10 @@ QString TDBConvertApp::GetSystemInfo() const {
 QString TDBConvertApp::GetSourceDBInfo() const { return DBInfo(FSourceDBObjectFactory.get()); }
 
 QString TDBConvertApp::GetDestDBInfo() const { return DBInfo(DestDBObjectFactory()); }
+
+QString TDBConvertApp::DatabaseInfoText(const QString& sourceInfo, const QString& destInfo) {
+  const QString crLf = QStringLiteral("\r\n");
+  QString text;
+  if (!sourceInfo.isEmpty()) text += QStringLiteral("[Source DB]") + crLf + sourceInfo + crLf + crLf;
+  return text + QStringLiteral("[Target DB]") + crLf + destInfo + crLf + crLf;
+}

@@ -30,6 +30,10 @@ class TDBConvertApp : public TConvertApp, public TCmdLineHost {
   // open; empty otherwise.
   QString GetSourceDBInfo() const;
   QString GetDestDBInfo() const;
+  // The text of "Database Information": "[Source DB]" and the source text when that is not empty,
+  // then "[Target DB]" and the destination text, each block followed by an empty line; lines end
+  // with CR LF.
+  static QString DatabaseInfoText(const QString& sourceInfo, const QString& destInfo);
 
   // Makes kind ("MsSql", "Sqlite", "Postgres") the destination kind: a new destination factory
   // (not connected), the destination convert factory bound to its connection, both handed to the

@@ -117,6 +117,8 @@ QString SessionError(ssh_session session) { return QString::fromUtf8(ssh_get_err
 
 }  // namespace
 
+QString TSSHConnection::LibraryVersion() { return QString::fromLatin1(ssh_version(0)); }
+
 TSSHConnection::TSSHConnection()
     : FKnownHostsFile(GetUserDataFolder(QStringLiteral("Quillmarrow")) + QStringLiteral("known_hosts")) {}
 

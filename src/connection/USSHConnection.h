@@ -55,6 +55,9 @@ class TSSHConnection {
   // when it has this fingerprint.
   QString AcceptedFingerprint;
 
+  // The version of the SSH library the program runs with ("0.10.6/openssl/zlib").
+  static QString LibraryVersion();
+
   // Where a window run asks about a server key not known yet; none in a command-line run.
   void SetHostKeyQuestion(THostKeyQuestion question) { FHostKeyQuestion = std::move(question); }
   // The known-hosts file.

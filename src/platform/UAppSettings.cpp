@@ -50,6 +50,13 @@ bool ReadShowLaunch() {
   return !(isNumber && notShow != 0);
 }
 
+// The setting's value as the file holds it, through its declaration, as text.
+QString ReadValue(const TIniFile& ini, TConfigKey key) {
+  if (DeclaredSetting(key).Values == TSettingValues::IntegerRange)
+    return QString::number(Accepted(ReadUncheckedInteger(ini, key), key));
+  return ReadText(ini, key);
+}
+
 void ReadDatabaseSettings(const TIniFile& ini, TAppSettings& settings) {
   settings.PasswordPassphrase = ReadText(ini, TConfigKey::Passphrase);
   settings.MsSqlDriver = ReadText(ini, TConfigKey::MsSqlDriver);
@@ -103,4 +110,53 @@ void TAppSettings::SaveShowLaunch(bool showLaunch) {
   registry.OpenKey(ProductRegistryKey(), true);
   registry.WriteString(NotShowLaunchValue, showLaunch ? QStringLiteral("0") : QStringLiteral("-1"));
   Current().ShowLaunch = showLaunch;
+}
+
+QStringList TAppSettings::ReadConfigValues() {
+  const TIniFile ini(ConfigFileName());
+  QStringList values;
+  for (const TSettingDeclaration& setting : ConfigIniSettings) values.append(ReadValue(ini, setting.Id));
+  return values;
+}
+
+QString TAppSettings::CheckValue(TConfigKey key, const QString& text) {
+  const TSettingDeclaration& setting = DeclaredSetting(key);
+  const QString caption = setting.Caption.toString();
+  switch (setting.Values) {
+    case TSettingValues::AnyText:
+      break;
+    case TSettingValues::NonEmptyText:
+      if (text.trimmed().isEmpty()) return QStringLiteral("%1: a value is expected.").arg(caption);
+      break;
+    case TSettingValues::IntegerRange: {
+      bool isNumber = false;
+      const int number = text.trimmed().toInt(&isNumber);
+      if (!isNumber || !setting.Accepts(number))
+        return QStringLiteral("%1: a whole number from %2 to %3 is expected, not \"%4\".")
+            .arg(caption)
+            .arg(setting.Minimum)
+            .arg(setting.Maximum)
+            .arg(text);
+      break;
+    }
+  }
+  if (setting.Choices == TSettingChoices::CodePages && !text.trimmed().isEmpty() &&
+      !TTextCodec::IsKnownCodePage(text.trimmed()))
+    return QStringLiteral("%1: \"%2\" is no code page this system knows (for example windows-1251 or ISO-8859-2).")
+        .arg(caption, text.trimmed());
+  return QString();
+}
+
+void TAppSettings::SaveConfigValues(const std::vector<std::pair<TConfigKey, QString>>& values) {
+  for (const auto& [key, text] : values)
+    if (const QString problem = CheckValue(key, text); !problem.isEmpty()) throw Exception(problem);
+  TIniFile ini(ConfigFileName());
+  for (const auto& [key, text] : values) {
+    const TSettingDeclaration& setting = DeclaredSetting(key);
+    const QString value =
+        setting.Values == TSettingValues::IntegerRange ? QString::number(text.trimmed().toInt()) : text.trimmed();
+    ini.WriteString(setting.Section.toString(), setting.Key.toString(), value);
+  }
+  ini.UpdateFile();
+  Load();
 }

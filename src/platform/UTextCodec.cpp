@@ -36,8 +36,12 @@ QByteArray AnsiEncodeName() {
 
 }  // namespace
 
+bool TTextCodec::IsKnownCodePage(const QString& name) {
+  return !name.isEmpty() && QStringDecoder(name.toLatin1().constData()).isValid();
+}
+
 void TTextCodec::SetAnsiCodePage(const QString& name) {
-  if (!name.isEmpty() && !QStringDecoder(name.toLatin1().constData()).isValid())
+  if (!name.isEmpty() && !IsKnownCodePage(name))
     throw Exception(QStringLiteral("Unknown code page \"%1\"").arg(name));
   ConfiguredCodePage = name;
 }

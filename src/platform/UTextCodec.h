@@ -18,6 +18,8 @@ class TTextCodec {
   // Throws Exception when the name is unknown.
   static void SetAnsiCodePage(const QString& name);
   static QString AnsiCodePage();
+  // Whether SetAnsiCodePage takes the name.
+  static bool IsKnownCodePage(const QString& name);
 
   static bool IsValidUtf8(QByteArrayView bytes);
 

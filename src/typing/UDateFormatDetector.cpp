@@ -166,6 +166,15 @@ QString Dequote(const QString& text, QChar quote) {
 
 }  // namespace
 
+QString TDatePattern::LibraryVersion() {
+  // The length asked with a null buffer counts the terminating zero.
+  const int length = pcre2_config(PCRE2_CONFIG_VERSION, nullptr);
+  if (length <= 1) return QString();
+  std::vector<PCRE2_UCHAR> version(length);
+  pcre2_config(PCRE2_CONFIG_VERSION, version.data());
+  return QString::fromUtf16(reinterpret_cast<const char16_t*>(version.data()), length - 1);
+}
+
 TDatePattern::TDatePattern(const QString& pattern) : FPattern(pattern) {
   int error = 0;
   PCRE2_SIZE offset = 0;

@@ -29,6 +29,9 @@ class TDatePattern {
   TDatePattern& operator=(const TDatePattern&) = delete;
   ~TDatePattern();
 
+  // The version of the regular-expression library (PCRE2) the program runs with.
+  static QString LibraryVersion();
+
   const QString& Pattern() const { return FPattern; }
   int GroupCount() const { return FGroupCount; }
   bool UsesJit() const { return FJit; }

@@ -2,15 +2,12 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -22,6 +19,7 @@
 #include "platform/ULogger.h"
 #include "platform/URttiUtil.h"
 #include "ui/UBusyCursor.h"
+#include "ui/UHelp.h"
 #include "ui/UMessageBoxes.h"
 
 namespace {
@@ -249,16 +247,11 @@ void TDBLogonDlg::FinishTabOrder() {
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
-QString TDBLogonDlg::HelpFile() const {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/docs/help") +
-         LogonHelpTopic(FLogon ? FLogon->Connection()->ProviderName() : QString());
+QString TDBLogonDlg::HelpFile() const { return ::HelpFile(HelpTopic()); }
+
+QString TDBLogonDlg::HelpTopic() const {
+  // "/logon/mssql_logon.html" names a page of the help folder.
+  return LogonHelpTopic(FLogon ? FLogon->Connection()->ProviderName() : QString()).mid(1);
 }
 
-void TDBLogonDlg::OpenHelp() {
-  const QString file = HelpFile();
-  if (!QFileInfo::exists(file)) {
-    TMessageBoxes::ShowError(this, QStringLiteral("Cannot find the help file \"") + file + u'"');
-    return;
-  }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-}
+void TDBLogonDlg::OpenHelp() { ::OpenHelp(this, HelpTopic()); }

@@ -68,7 +68,8 @@ class TDBLogonDlg : public QDialog, public TDBLogonForm {
   // Tab order top to bottom: the kind, the remembered connections, the kind's fields in row
   // order, then Connect, Cancel and Help. Each kind's form calls it once its rows are added.
   void FinishTabOrder();
-  // The help topic's file name under the help folder ("logon/mssql_logon.html").
+  // The help topic's page ("logon/mssql_logon.html") and its file (UHelp.h; empty when missing).
+  QString HelpTopic() const;
   QString HelpFile() const;
 
  private:

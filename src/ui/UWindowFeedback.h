@@ -5,6 +5,7 @@
 // the local copy the user already has. Progress is drawn by the run's progress outputer, not here.
 
 #include <QElapsedTimer>
+#include <functional>
 
 #include "model/UConvertFeedback.h"
 
@@ -12,8 +13,14 @@ class TWindowFeedback : public TConvertFeedback {
  public:
   void ItemStarted(const QString&) override {}
   void Progress(int, double, bool) override {}
-  // The error report dialog over the active window.
+  // The error report (SetErrorReporter); without one, an error message box over the active window.
   void ReportError(const QString& title, const QString& message) override;
+
+  // Shows an error report; the window run installs the error report dialog (InstallErrorReport).
+  using TErrorReporter = std::function<void(const QString& title, const QString& message)>;
+  // Replaces the reporter of every window feedback (none: the message box again); returns the one
+  // it replaced.
+  static TErrorReporter SetErrorReporter(TErrorReporter reporter);
   // The application object's window error log, when it holds anything (TApp::ReportOccurredErrors).
   void ReportRunErrors(const QString& title) override;
   bool Ask(const QString& question, bool defaultAnswer) override;

@@ -14,6 +14,7 @@
 #include "platform/UException.h"
 #include "session/UConvertSessionObjectFactory.h"
 #include "ui/UConvertWizard.h"
+#include "ui/UErrorReportDlg.h"
 #include "ui/UMainForm.h"
 #include "ui/UMessageBoxes.h"
 #include "ui/UWindowFeedback.h"
@@ -98,7 +99,9 @@ class TAppDestDatabase : public TDestDatabase {
 }  // namespace
 
 std::unique_ptr<QCoreApplication> CreateWindowApplication(int& argc, char** argv) {
-  return std::make_unique<TGuardedApplication>(argc, argv);
+  auto application = std::make_unique<TGuardedApplication>(argc, argv);
+  InstallErrorReport();
+  return application;
 }
 
 void RunMainWindow() {

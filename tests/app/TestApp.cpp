@@ -7,10 +7,13 @@
 #include "access/SQLServerUniProvider.h"
 #include "access/UConnection.h"
 #include "app/UQuillmarrow.h"
+#include "app/UVersionInfo.h"
 #include "catalogue/UMsSqlDBDictionary.h"
 #include "catalogue/UMsSqlDBHelper.h"
+#include "connection/UDBLogon.h"
 #include "connection/UDBObjectFactory.h"
 #include "connection/UMsSqlDBLogonOption.h"
+#include "platform/UAppSettings.h"
 #include "platform/ULogger.h"
 #include "platform/URegionalSettings.h"
 #include "platform/URttiUtil.h"
@@ -121,6 +124,31 @@ TEST_F(AppTest, TheDestinationFactoryIsMadeAtStartAndBoundToItsConnectionWithout
   EXPECT_EQ(app->SessionObjectFactory()->DestDBConvertObjectFactory()->GetDBType(), "Sqlite");
 }
 
+TEST_F(AppTest, DatabaseInformationListsTheTargetAndTheSourceOnlyWhenThereIsOne) {
+  const struct {
+    const char* Source;
+    const char* Dest;
+    const char* Text;
+  } cases[] = {
+      {"", "DB Type: Sqlite\r\nVersion: 3.40.1", "[Target DB]\r\nDB Type: Sqlite\r\nVersion: 3.40.1\r\n\r\n"},
+      {"DB Type: MsSql\r\nVersion: 16", "DB Type: Sqlite\r\nVersion: 3",
+       "[Source DB]\r\nDB Type: MsSql\r\nVersion: 16\r\n\r\n[Target DB]\r\nDB Type: Sqlite\r\nVersion: 3\r\n\r\n"},
+      {"", "", "[Target DB]\r\n\r\n\r\n"},  // not logged on
+  };
+  for (const auto& c : cases) EXPECT_EQ(TDBConvertApp::DatabaseInfoText(c.Source, c.Dest), c.Text) << c.Dest;
+
+  // A real logon: the destination's kind and the version its server reports; no source here.
+  TApp::SetProcessArguments({"quillmarrow", "x=1"});
+  TQuillmarrow* app = TQuillmarrow::Instance();
+  app->SetDestDBType("Sqlite");
+  const QString database = MakeTestFolder("dbinfo") + "/info.db";
+  ASSERT_TRUE(app->DestDBObjectFactory()->GetLogon()->LogonFromParams(
+      TNameValueList(QStringList{"dbtype=SQLite", "sqlite_database=" + database})));
+  const QString destInfo = app->GetDestDBInfo();
+  EXPECT_TRUE(destInfo.startsWith("DB Type: Sqlite\r\nVersion: 3.")) << destInfo.toStdString();
+  EXPECT_EQ(TDBConvertApp::DatabaseInfoText(app->GetSourceDBInfo(), destInfo), "[Target DB]\r\n" + destInfo + "\r\n\r\n");
+}
+
 TEST_F(AppTest, AFailedCreationIsReportedAndLeavesNoObject) {
   TRttiUtil::Reset();
   TRttiUtil::RegisterComponent<TSQLServerUniProvider>("SQLServerUniProvider.TSQLServerUniProvider");
@@ -140,6 +168,7 @@ TEST_F(AppTest, AWindowRunKeepsTheWindowLogsWhileItRuns) {
   bool ran = false;
   TQuillmarrow* app = TQuillmarrow::Instance(&Feedback);
   ASSERT_NE(app, nullptr);
+  EXPECT_EQ(TApp::ExceptionFileName(), errorFile);  // the folder is named after the executable
   app->SetWindowRunner([&] {
     ran = true;
     EXPECT_TRUE(TApp::IsWindowMode());
@@ -176,4 +205,24 @@ TEST_F(AppTest, NormalizeDBKindAndSystemInfo) {
   EXPECT_FALSE(lines[0].isEmpty());
   EXPECT_EQ(lines[1], "System Language: German (Germany)");
   EXPECT_EQ(lines[2], "System Decimal Separator: ,");
+}
+
+TEST(VersionInfo, NamesTheLinkedLibrariesWithTheirRunningVersionsAndEachKindsDriver) {
+  QStringList names;
+  for (const auto& [name, version] : TVersionInfo::Libraries()) {
+    names.append(name);
+    EXPECT_FALSE(version.isEmpty()) << name.toStdString();
+  }
+  EXPECT_EQ(names, (QStringList{"Qt", "ODBC", "libssh", "PCRE2"}));
+  const auto libraries = TVersionInfo::Libraries();
+  EXPECT_TRUE(libraries[1].second.startsWith("unixODBC 2.") && libraries[1].second.contains("(driver manager 03."))
+      << libraries[1].second.toStdString();
+  EXPECT_TRUE(libraries[3].second.startsWith("10.")) << libraries[3].second.toStdString();
+  EXPECT_EQ(TVersionInfo::Version(), QUILLMARROW_VERSION);
+
+  // The drivers Debian registers are known; a name unixODBC does not know is marked.
+  TAppSettings::Current().SqliteDriver = "No Such Driver";
+  EXPECT_EQ(TVersionInfo::Drivers(), (QStringList{"SQL Server: FreeTDS", "PostgreSQL: PostgreSQL Unicode",
+                                                  "SQLite: No Such Driver (not registered with unixODBC)"}));
+  TAppSettings::Current() = TAppSettings();
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <functional>
 #include <vector>
 
 #include "TestSupport.h"
 #include "platform/UAppSettings.h"
+#include "platform/UException.h"
 #include "platform/UIniFile.h"
 #include "platform/ULogger.h"
 #include "platform/URegistryStore.h"
@@ -32,6 +35,15 @@ struct TReadmeSetting {
   QString Values;
   int Line = 0;
 };
+
+QString MessageOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Exception& error) {
+    return error.Message();
+  }
+  return QString();
+}
 
 QString Name(const QString& section, const QString& key) { return QStringLiteral("[%1] %2").arg(section, key); }
 
@@ -214,4 +226,79 @@ TEST(ConfigIniSettings, TheReadmeTableListsEveryDeclaredSettingWithItsSectionDef
     EXPECT_TRUE(declared.contains(name)) << "README.md line " << row.Line << ": " << name.toStdString()
                                          << " is no declared setting";
   }
+}
+
+TEST_F(AppSettingsTest, TheOptionsDialogReadsEachSettingAsTheProgramTakesIt) {
+  WriteConfig(
+      "[DBImport]\nDefaultFieldType=nvarchar(max)\n[DBRead]\nReadBuffer=200\n[ODBC]\nLoginTimeout=0\nMsSqlDriver=\n"
+      "PostgresDriver=PostgreSQL ANSI\n");
+  const QStringList values = TAppSettings::ReadConfigValues();
+  ASSERT_EQ(values.size(), qsizetype(std::size(ConfigIniSettings)));
+  const auto value = [&](TConfigKey key) { return values[static_cast<int>(key)]; };
+  EXPECT_EQ(value(TConfigKey::DefaultFieldType), "nvarchar(max)");
+  EXPECT_EQ(value(TConfigKey::ReadBuffer), "200");
+  EXPECT_EQ(value(TConfigKey::UnloadReadBuffer), "50");  // each key by itself, no fallback
+  EXPECT_EQ(value(TConfigKey::LoginTimeout), "15");      // out of range: the default
+  EXPECT_EQ(value(TConfigKey::MsSqlDriver), "FreeTDS");  // empty is no driver
+  EXPECT_EQ(value(TConfigKey::PostgresDriver), "PostgreSQL ANSI");
+  EXPECT_EQ(value(TConfigKey::AnsiCodePage), "");
+}
+
+TEST_F(AppSettingsTest, AValueIsCheckedByItsDeclarationAndTheMessageNamesTheSettingsLabel) {
+  const struct {
+    TConfigKey Key;
+    QString Text;
+    QString Message;
+  } cases[] = {
+      {TConfigKey::LoginTimeout, "600", ""},
+      {TConfigKey::LoginTimeout, "1", ""},
+      {TConfigKey::LoginTimeout, "0", "Login time-out (seconds): a whole number from 1 to 600 is expected, not \"0\"."},
+      {TConfigKey::LoginTimeout, "soon", "Login time-out (seconds): a whole number from 1 to 600 is expected, not \"soon\"."},
+      {TConfigKey::ReadBuffer, "65536", "Read buffer (rows): a whole number from 1 to 65535 is expected, not \"65536\"."},
+      {TConfigKey::MsSqlDriver, " ", "SQL Server driver: a value is expected."},
+      {TConfigKey::Passphrase, "", "Passphrase: a value is expected."},
+      {TConfigKey::MsSqlDriverOptions, "", ""},
+      {TConfigKey::DefaultFieldType, "", ""},
+      {TConfigKey::AnsiCodePage, "", ""},
+      {TConfigKey::AnsiCodePage, "windows-1251", ""},
+      {TConfigKey::AnsiCodePage, "klingon-7",
+       "Code page: \"klingon-7\" is no code page this system knows (for example windows-1251 or ISO-8859-2)."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TAppSettings::CheckValue(c.Key, c.Text), c.Message) << c.Text.toStdString();
+}
+
+TEST_F(AppSettingsTest, SavedValuesGoToTheFileInOneWriteKeepTheRestAndApplyAtOnce) {
+  WriteConfig("; kept as written\n[ODBC]\nMsSqlDriver=FreeTDS\n[Other]\nX=1\n");
+  TAppSettings::Load();
+  TAppSettings::SaveConfigValues({{TConfigKey::LoginTimeout, " 30 "},
+                                  {TConfigKey::AnsiCodePage, "windows-1251"},
+                                  {TConfigKey::DefaultFieldType, "nvarchar(100)"}});
+  EXPECT_EQ(TAppSettings::Current().LoginTimeout, 30);
+  EXPECT_EQ(TAppSettings::Current().DefaultFieldType, "nvarchar(100)");
+  EXPECT_EQ(TTextCodec::AnsiCodePage(), "windows-1251");
+  EXPECT_EQ(QString::fromUtf8(ReadBytes(TAppSettings::ConfigFileName())),
+            "; kept as written\n[ODBC]\nMsSqlDriver=FreeTDS\nLoginTimeout=30\n[Other]\nX=1\n"
+            "[Encoding]\nAnsiCodePage=windows-1251\n[DBImport]\nDefaultFieldType=nvarchar(100)\n");
+
+  // One refused value: nothing is written, nothing changes.
+  const QByteArray before = ReadBytes(TAppSettings::ConfigFileName());
+  EXPECT_EQ(MessageOf([] {
+              TAppSettings::SaveConfigValues({{TConfigKey::LoginTimeout, "45"}, {TConfigKey::SqliteDriver, ""}});
+            }),
+            "SQLite driver: a value is expected.");
+  EXPECT_EQ(ReadBytes(TAppSettings::ConfigFileName()), before);
+  EXPECT_EQ(TAppSettings::Current().LoginTimeout, 30);
+}
+
+TEST_F(AppSettingsTest, AConfigFileThatCannotBeWrittenChangesNothing) {
+  TAppSettings::Load();
+  // A folder where config.ini should be: it can neither be read nor replaced (root may write anywhere).
+  const QString fileName = TAppSettings::ConfigFileName();
+  ASSERT_TRUE(QDir().mkpath(fileName + "/inside"));
+  EXPECT_EQ(MessageOf([] { TAppSettings::SaveConfigValues({{TConfigKey::LoginTimeout, "30"}}); }),
+            "Unable to write to " + fileName);
+  EXPECT_EQ(TAppSettings::Current().LoginTimeout, 15);
+  EXPECT_TRUE(QDir(fileName + "/inside").exists());
+  QDir(fileName).removeRecursively();
 }
