@@ -27,10 +27,15 @@
 #include "platform/UUserFolders.h"
 #include "cmdline/ULogonBatchFileCreator.h"
 #include "session/USessionFileSetting.h"
+#include "ui/UAboutDlg.h"
 #include "ui/UBatchFileDlg.h"
+#include "ui/UDatabaseInfoDlg.h"
 #include "ui/UDatabaseTree.h"
+#include "ui/UHelp.h"
+#include "ui/ULogWindow.h"
 #include "ui/UDBLogonDlg.h"
 #include "ui/UMessageBoxes.h"
+#include "ui/UOptionsDlg.h"
 #include "ui/UProductIcon.h"
 #include "ui/UScheduledRunsWindow.h"
 #include "ui/USelectConvertTypeDlg.h"
@@ -136,6 +141,19 @@ void TMainForm::CreateActions() {
                             QStyle::SP_FileDialogDetailedView, &TMainForm::CreateBatchFile);
   FScheduledTasks = action(QStringLiteral("actScheduledTasks"), tr("Scheduled &Tasks"), QStyle::SP_BrowserReload,
                            &TMainForm::ScheduledTasks);
+  FSettings = action(QStringLiteral("actSettings"), tr("&Settings..."), QStyle::SP_FileDialogContentsView,
+                     &TMainForm::Settings);
+  FDatabaseInformation = action(QStringLiteral("actDatabaseInformation"), tr("Database &Information"),
+                                QStyle::SP_DriveHDIcon, &TMainForm::DatabaseInformation);
+  FShowLog = action(QStringLiteral("actShowLog"), tr("Show &Log"), QStyle::SP_FileDialogListView, &TMainForm::ShowLog);
+  FOpenExceptionFile = action(QStringLiteral("actOpenExceptionFile"), tr("Open &Exception File"),
+                              QStyle::SP_MessageBoxWarning, &TMainForm::OpenExceptionFileAction);
+  FContent = action(QStringLiteral("actContent"), tr("&Content"), QStyle::SP_DialogHelpButton, &TMainForm::Content);
+  FVersion = action(QStringLiteral("actVersion"), tr("&Version"), QStyle::SP_MessageBoxInformation,
+                    &TMainForm::ShowVersion);
+  FAbout = action(QStringLiteral("actAbout"), tr("&About Quillmarrow"), QStyle::SP_MessageBoxInformation,
+                  &TMainForm::About);
+  FContent->setShortcut(QKeySequence::HelpContents);
   FExit = action(QStringLiteral("actExit"), tr("E&xit"), QStyle::SP_DialogCloseButton, &QWidget::close);
   FImport1To1->setShortcut(QKeySequence::New);
   FOpen1To1->setShortcut(QKeySequence::Open);
@@ -156,11 +174,24 @@ void TMainForm::CreateMenusAndToolBar() {
   database->setObjectName(QStringLiteral("mnuDatabase"));
   database->addAction(FLogon);
   database->addAction(FLogoff);
+  database->addSeparator();
+  database->addAction(FDatabaseInformation);
   QMenu* toolsMenu = menuBar()->addMenu(tr("&Tools"));
   toolsMenu->setObjectName(QStringLiteral("mnuTools"));
   toolsMenu->addAction(FCreateBatchFile);
   toolsMenu->addAction(FScheduledTasks);
+  toolsMenu->addSeparator();
+  toolsMenu->addAction(FShowLog);
+  toolsMenu->addAction(FOpenExceptionFile);
+  toolsMenu->addSeparator();
+  toolsMenu->addAction(FSettings);
   CreateWindowMenu();
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  help->setObjectName(QStringLiteral("mnuHelp"));
+  help->addAction(FContent);
+  help->addSeparator();
+  help->addAction(FVersion);
+  help->addAction(FAbout);
 
   QToolBar* tools = addToolBar(tr("Tools"));
   tools->setObjectName(QStringLiteral("tbMain"));
@@ -381,6 +412,23 @@ void TMainForm::CreateBatchFile() {
 void TMainForm::ScheduledTasks() { TScheduledRunsWindow::Open(FChildArea); }
 
 void TMainForm::ScheduleBatchFile(const QString& batchFile) { TScheduledRunsWindow::Open(FChildArea, batchFile); }
+
+void TMainForm::Settings() { TOptionsDlg::Edit(this); }
+
+void TMainForm::DatabaseInformation() {
+  TDatabaseInfoDlg::Show(this, FDatabase ? FDatabase->SourceInfo() : QString(),
+                         FDatabase ? FDatabase->DestInfo() : QString());
+}
+
+void TMainForm::ShowLog() { TLogWindow::Open(FChildArea); }
+
+void TMainForm::OpenExceptionFileAction() { OpenExceptionFile(this); }
+
+void TMainForm::Content() { OpenHelp(this); }
+
+void TMainForm::ShowVersion() { TAboutDlg::ShowVersion(this); }
+
+void TMainForm::About() { TAboutDlg::Show(this); }
 
 void TMainForm::ResetStartDialogShown() { StartDialogShown = false; }
 

@@ -32,6 +32,10 @@ class TDestDatabase {
   virtual TDBObjectFactory* Factory() const = 0;
   // Makes kind ("MsSql", "Sqlite", "Postgres") the destination's; the factory is then a new one.
   virtual void SetKind(const QString& kind) = 0;
+  // The texts of "Database Information": the source database's (none in this program) and the
+  // destination's.
+  virtual QString SourceInfo() const { return QString(); }
+  virtual QString DestInfo() const { return QString(); }
 };
 
 class TMainForm : public QMainWindow {
@@ -58,6 +62,13 @@ class TMainForm : public QMainWindow {
   void SelectTask();
   void CreateBatchFile();
   void ScheduledTasks();
+  void Settings();
+  void DatabaseInformation();
+  void ShowLog();
+  void OpenExceptionFileAction();
+  void Content();
+  void ShowVersion();
+  void About();
 
   // The application's batch file maker, always holding the logon in use; the save flow's
   // "Save && Make Batch File" uses it too.
@@ -105,6 +116,13 @@ class TMainForm : public QMainWindow {
   QAction* FSelectTask;
   QAction* FCreateBatchFile;
   QAction* FScheduledTasks;
+  QAction* FSettings;
+  QAction* FDatabaseInformation;
+  QAction* FShowLog;
+  QAction* FOpenExceptionFile;
+  QAction* FContent;
+  QAction* FVersion;
+  QAction* FAbout;
   QAction* FExit;
   std::unique_ptr<TLogonBatchFileCreator> FBatchFileCreator;
 };

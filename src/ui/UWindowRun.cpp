@@ -91,6 +91,8 @@ class TAppDestDatabase : public TDestDatabase {
     return factory;
   }
   void SetKind(const QString& kind) override { FApp.SetDestDBType(kind); }
+  QString SourceInfo() const override { return FApp.GetSourceDBInfo(); }
+  QString DestInfo() const override { return FApp.GetDestDBInfo(); }
 
  private:
   TDBConvertApp& FApp;

@@ -68,10 +68,25 @@ QAction* Action(QWidget* form, const char* name) {
 }
 
 // The actions a user has before logon (or after a cancelled one), and once logged on.
-const QStringList WithoutLogon{"Exit", "Logon", "Scheduled Tasks"};
-const QStringList WithLogon{"Create Batch File...",       "Exit",          "Import 1 File to 1 Table",
-                            "Import N Files to 1 Table", "Logoff",        "Open 1 To 1 Session",
-                            "Open N To 1 Session",       "Scheduled Tasks", "Select Task"};
+const QStringList WithoutLogon{"About Quillmarrow", "Content",         "Database Information", "Exit",
+                               "Logon",             "Open Exception File", "Scheduled Tasks",   "Settings...",
+                               "Show Log",          "Version"};
+const QStringList WithLogon{"About Quillmarrow",
+                            "Content",
+                            "Create Batch File...",
+                            "Database Information",
+                            "Exit",
+                            "Import 1 File to 1 Table",
+                            "Import N Files to 1 Table",
+                            "Logoff",
+                            "Open 1 To 1 Session",
+                            "Open Exception File",
+                            "Open N To 1 Session",
+                            "Scheduled Tasks",
+                            "Select Task",
+                            "Settings...",
+                            "Show Log",
+                            "Version"};
 
 // The captions of the usable actions, without their mnemonics.
 QStringList EnabledActions(QWidget* form) {
