@@ -50,6 +50,21 @@ QString TConnection::MaskPassword(const QString& text) const {
   return masked.replace(FPassword, QStringLiteral("***"));
 }
 
+std::unique_ptr<TConnection> TConnection::Clone() const {
+  auto copy = std::make_unique<TConnection>(FProviderName);
+  copy->FLoginPrompt = FLoginPrompt;
+  copy->FServer = FServer;
+  copy->FPort = FPort;
+  copy->FDatabase = FDatabase;
+  copy->FUsername = FUsername;
+  copy->FPassword = FPassword;
+  copy->FDriver = FDriver;
+  copy->FDriverOptions = FDriverOptions;
+  copy->FLoginTimeout = FLoginTimeout;
+  copy->FSpecificOptions = FSpecificOptions;
+  return copy;
+}
+
 void TConnection::Connect() {
   if (FHandle) return;
   const QString connectionString = Provider().ConnectionString(*this, FPassword);

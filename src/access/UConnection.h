@@ -62,9 +62,19 @@ class TConnection {
   int LoginTimeout() const { return FLoginTimeout; }
   void SetLoginTimeout(int seconds) { FLoginTimeout = seconds; }
   // Provider options by name: "UseUnicode" ("True"/"False"), "Authentication" ("auServer" or
-  // "auWindows"; SQL Server only).
+  // "auWindows"; SQL Server only), "FetchAll" ("True" when absent; "False": the driver hands the
+  // rows of a result over as they are fetched instead of reading all of them when the statement
+  // runs, so a query over a million rows opens at once and holds only what was fetched. SQLite and
+  // PostgreSQL; SQL Server's drivers always do. The SQLite file then stays locked for writers of
+  // other connections until the result is read to its end or closed).
   TNameValueList& SpecificOptions() { return FSpecificOptions; }
   const TNameValueList& SpecificOptions() const { return FSpecificOptions; }
+
+  // A new, closed connection with the same settings (provider, server, port, database, user,
+  // password, driver, driver options, login time-out, provider options, login prompt): a second
+  // session on the same database for work that runs beside this one. Through an SSH tunnel it
+  // reaches the database while the tunnel this connection uses stays open.
+  std::unique_ptr<TConnection> Clone() const;
 
   // Opens the connection; does nothing when it is open. Throws EDatabaseError with the driver's
   // message (any occurrence of the password in it masked), or for a provider name the layer does
