@@ -18,7 +18,7 @@ namespace {
 constexpr std::chrono::seconds CloseWait{3};
 
 struct TTask {
-  enum TKind { tkConnect, tkRun, tkFetch } Kind = tkConnect;
+  enum TKind { tkConnect, tkRun, tkFetch, tkClose } Kind = tkConnect;
   QString Script;
   int Rows = 0;
 };
@@ -197,6 +197,10 @@ void TUniScriptRunner::TState::Work() {
       case TTask::tkConnect: Connect(); break;
       case TTask::tkRun: RunScript(task.Script, task.Rows); break;
       case TTask::tkFetch: FetchRows(task.Rows); break;
+      case TTask::tkClose:
+        Result.reset();
+        FetchRows(0);
+        break;
     }
   }
   Result.reset();
@@ -246,6 +250,13 @@ void TUniScriptRunner::Fetch(int count) {
   std::lock_guard guard(FState->Lock);
   FState->Cancelled = false;
   FState->Tasks.push_back({TTask::tkFetch, QString(), count});
+  FState->Wake.notify_all();
+}
+
+void TUniScriptRunner::CloseResult() {
+  std::lock_guard guard(FState->Lock);
+  FState->Cancelled = false;
+  FState->Tasks.push_back({TTask::tkClose, QString(), 0});
   FState->Wake.notify_all();
 }
 

@@ -84,8 +84,12 @@ class TUniScriptRunner {
   // open), reporting the first firstRows rows of each statement that returns rows.
   void Run(const QString& script, int firstRows);
   // Fetches up to count more rows of the open result; with none open, reports no rows at its end.
-  // Run and Fetch clear an earlier Cancel.
+  // Run, Fetch and CloseResult clear an earlier Cancel.
   void Fetch(int count);
+  // Closes the open result, reporting no rows at its end; the rows not read stay unread. An open
+  // result holds what reading it needs on the server (a transaction on PostgreSQL, a read lock on
+  // a SQLite file), so closing it lets other connections change those tables again.
+  void CloseResult();
   // Stops the statement or fetch running now and the statements after it. A Cancel that comes as
   // a statement starts may miss it (TUniQuery::Cancel): repeat it until the run has ended.
   void Cancel();

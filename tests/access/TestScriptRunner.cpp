@@ -227,6 +227,25 @@ TEST_P(ScriptRunner, RowsComeAsTheyAreFetchedNotWhenTheStatementRuns) {
   EXPECT_TRUE(Record.Fetches[3].Rows.isEmpty());
 }
 
+TEST_P(ScriptRunner, ClosingAResultLeavesItsRowsUnreadAndFreesTheTables) {
+  Setup->ExecSQL("create table " + Prefix + "c (id integer)");
+  Setup->ExecSQL("insert into " + Prefix + "c values (1), (2), (3)");
+  StartRunner();
+  RunAndWait("select * from %1c", 1);
+  ASSERT_EQ(Record.Fetches.size(), 1u);
+  EXPECT_FALSE(Record.Fetches[0].AtEnd);
+
+  Runner->CloseResult();
+  ASSERT_TRUE(Record.WaitForFetches(2));
+  EXPECT_TRUE(Record.Fetches[1].AtEnd);
+  EXPECT_TRUE(Record.Fetches[1].Rows.isEmpty());
+  EXPECT_EQ(Record.Fetches[1].Error, "");
+  // Another connection may change the table now; with the result open it would wait (on
+  // PostgreSQL for the reader's transaction, on SQLite for its read lock).
+  if (GetParam().Postgres) Setup->ExecSQL("set lock_timeout = '10s'");
+  Setup->ExecSQL(GetParam().Postgres ? "drop table " + Prefix + "c" : "insert into c values (4)");
+}
+
 TEST_P(ScriptRunner, CancelStopsALongStatementAndTheStatementsAfterIt) {
   Setup->ExecSQL("create table " + Prefix + "s (id integer)");
   StartRunner();
