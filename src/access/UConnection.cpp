@@ -109,6 +109,12 @@ void TConnection::Disconnect() {
   FHandle = nullptr;
 }
 
+bool TConnection::IsLinkLost() const {
+  if (!FHandle) return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  return Odbc::Succeeded(SQLGetConnectAttr(FHandle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
 QString TConnection::ServerVersion() const {
   if (!FHandle) return QString();
   SQLWCHAR text[256] = {};

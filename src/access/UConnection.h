@@ -83,6 +83,10 @@ class TConnection {
   // Closes the connection; an open transaction is rolled back. Never throws.
   void Disconnect();
   virtual bool IsConnected() const { return FHandle != nullptr; }
+  // Whether the driver has found the link to the server lost (a statement failed with it): the
+  // connection is open but can do nothing until it is opened again. False while closed, and
+  // when the driver cannot tell.
+  bool IsLinkLost() const;
   // The server's version text as the driver reports it ("15.00.2000", "15.4", "3.40.1"); empty
   // while the connection is closed.
   virtual QString ServerVersion() const;

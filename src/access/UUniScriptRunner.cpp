@@ -119,6 +119,8 @@ void TUniScriptRunner::TState::RunScript(const QString& script, int firstRows) {
   whole.start();
   TScriptRunEnd end;
   CloseResult(true);
+  // A connection the server dropped (a failed statement found it) is opened again.
+  if (Connection->IsLinkLost()) Connection->Disconnect();
   if (!Connection->IsConnected()) end.ConnectError = Connect();
   if (!end.ConnectError.isEmpty()) {
     end.Failed = true;

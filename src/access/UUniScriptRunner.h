@@ -81,7 +81,8 @@ class TUniScriptRunner {
   ~TUniScriptRunner();
 
   // Closes the open result and runs the script (connecting first when the connection is not
-  // open), reporting the first firstRows rows of each statement that returns rows.
+  // open, or again when the server dropped it), reporting the first firstRows rows of each
+  // statement that returns rows.
   void Run(const QString& script, int firstRows);
   // Fetches up to count more rows of the open result; with none open, reports no rows at its end.
   // Run, Fetch and CloseResult clear an earlier Cancel.

@@ -193,13 +193,15 @@ QString TSqlWindow::ChooseSqlFile(QWidget* parent) {
 // --- Construction ------------------------------------------------------------------------------
 
 TSqlWindow::TSqlWindow(TDBObjectFactory* factory, QWidget* parent)
-    : QWidget(parent), FRunTime(new QElapsedTimer), FTicker(new QTimer(this)) {
+    : QWidget(parent), FTicker(new QTimer(this)) {
   setObjectName(QStringLiteral("SqlWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   static int windows = 0;
   FUntitled = tr("Sql Query %1").arg(++windows);
 
+  // The logon's connection, while it is open: its settings open the window's own connection.
   TConnection* source = factory ? factory->GetConnection() : nullptr;
+  if (source && !source->IsConnected()) source = nullptr;
   const bool brackets = source && TUniProvider::ForName(source->ProviderName()).BracketsQuoteNames();
 
   FEditor = new TSqlEditor(this);
@@ -213,7 +215,7 @@ TSqlWindow::TSqlWindow(TDBObjectFactory* factory, QWidget* parent)
       [this](int count) {
         if (!FRunner) return;
         FRunner->Fetch(count);
-        FRunTime->start();
+        FRunTime.start();
         FTicker->start();
         UpdateActions();
         UpdateStatus();
@@ -290,10 +292,13 @@ TSqlWindow::TSqlWindow(TDBObjectFactory* factory, QWidget* parent)
 }
 
 TSqlWindow::~TSqlWindow() {
+  // First, so that no event of the runner's comes any more.
   FRunner.reset();
-  delete FRunTime;
 }
 
+// The window's controls have no mnemonics: a mnemonic holds for the whole main window, where it
+// would clash with the main menu's and with those of the other query windows. Their keys are the
+// shortcuts below, which hold only in the window that has the focus.
 void TSqlWindow::CreateActions() {
   const auto make = [this](const char* name, const QString& text, QStyle::StandardPixmap icon,
                            const QList<QKeySequence>& keys) {
@@ -302,24 +307,24 @@ void TSqlWindow::CreateActions() {
     action->setShortcuts(keys);
     // Several query windows share the main window: keys go to the one that has the focus.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    const QString caption = QString(text).remove(u'&').remove(QChar(0x2026));
+    const QString caption = QString(text).remove(QChar(0x2026));
     action->setToolTip(keys.isEmpty() ? caption
                                       : QStringLiteral("%1 (%2)").arg(caption, keys.first().toString(QKeySequence::NativeText)));
     addAction(action);
     return action;
   };
-  FRun = make("actRun", tr("&Run"), QStyle::SP_MediaPlay,
+  FRun = make("actRun", tr("Run"), QStyle::SP_MediaPlay,
               {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-  FStop = make("actStop", tr("S&top"), QStyle::SP_MediaStop, {QKeySequence(Qt::SHIFT | Qt::Key_F5)});
+  FStop = make("actStop", tr("Stop"), QStyle::SP_MediaStop, {QKeySequence(Qt::SHIFT | Qt::Key_F5)});
   FStop->setToolTip(tr("Stop the running statement, or stop reading the rows of its result (Shift+F5)"));
-  FSave = make("actSave", tr("&Save"), QStyle::SP_DialogSaveButton, {QKeySequence::Save});
-  FSaveAs = make("actSaveAs", tr("Save &As…"), QStyle::SP_DirIcon, {QKeySequence::SaveAs});
+  FSave = make("actSave", tr("Save"), QStyle::SP_DialogSaveButton, {QKeySequence::Save});
+  FSaveAs = make("actSaveAs", tr("Save As…"), QStyle::SP_DirIcon, {QKeySequence::SaveAs});
   // Undo and redo keep the editor's own keys (Ctrl+Z, Ctrl+Y); the buttons follow its state.
-  FUndo = make("actUndo", tr("&Undo"), QStyle::SP_ArrowBack, {});
-  FRedo = make("actRedo", tr("Re&do"), QStyle::SP_ArrowForward, {});
-  FFind = make("actFind", tr("&Find…"), QStyle::SP_FileDialogContentsView, {QKeySequence::Find});
-  QAction* findNext = make("actFindNext", tr("Find &Next"), QStyle::SP_ArrowDown, {QKeySequence::FindNext});
-  QAction* findPrevious = make("actFindPrevious", tr("Find &Previous"), QStyle::SP_ArrowUp, {QKeySequence::FindPrevious});
+  FUndo = make("actUndo", tr("Undo"), QStyle::SP_ArrowBack, {});
+  FRedo = make("actRedo", tr("Redo"), QStyle::SP_ArrowForward, {});
+  FFind = make("actFind", tr("Find…"), QStyle::SP_FileDialogContentsView, {QKeySequence::Find});
+  QAction* findNext = make("actFindNext", tr("Find Next"), QStyle::SP_ArrowDown, {QKeySequence::FindNext});
+  QAction* findPrevious = make("actFindPrevious", tr("Find Previous"), QStyle::SP_ArrowUp, {QKeySequence::FindPrevious});
 
   connect(FRun, &QAction::triggered, this, &TSqlWindow::Run);
   connect(FStop, &QAction::triggered, this, &TSqlWindow::Stop);
@@ -339,19 +344,19 @@ void TSqlWindow::CreateActions() {
 QWidget* TSqlWindow::CreateFindBar() {
   FFindBar = new QWidget(this);
   FFindBar->setObjectName(QStringLiteral("findBar"));
-  auto* label = new QLabel(tr("Fi&nd:"), FFindBar);
+  auto* label = new QLabel(tr("Find:"), FFindBar);
   FFindText = new QLineEdit(FFindBar);
   FFindText->setObjectName(QStringLiteral("edtFind"));
   FFindText->setAccessibleName(tr("Find text"));
   FFindText->setClearButtonEnabled(true);
   label->setBuddy(FFindText);
-  auto* next = new QPushButton(tr("&Next"), FFindBar);
+  auto* next = new QPushButton(tr("Next"), FFindBar);
   next->setObjectName(QStringLiteral("btnFindNext"));
   next->setToolTip(tr("Find the next match (Enter, F3)"));
-  auto* previous = new QPushButton(tr("&Previous"), FFindBar);
+  auto* previous = new QPushButton(tr("Previous"), FFindBar);
   previous->setObjectName(QStringLiteral("btnFindPrevious"));
   previous->setToolTip(tr("Find the previous match (Shift+Enter, Shift+F3)"));
-  FMatchCase = new QCheckBox(tr("Match &case"), FFindBar);
+  FMatchCase = new QCheckBox(tr("Match case"), FFindBar);
   FMatchCase->setObjectName(QStringLiteral("chkMatchCase"));
   auto* close = new QToolButton(FFindBar);
   close->setObjectName(QStringLiteral("btnFindClose"));
@@ -421,8 +426,8 @@ void TSqlWindow::CreateLayout(QWidget* findBar) {
   FOutput = new QTabWidget(this);
   FOutput->setObjectName(QStringLiteral("tabOutput"));
   FOutput->setDocumentMode(true);
-  FOutput->addTab(FGrid, tr("Res&ults"));
-  FOutput->addTab(FMessages, tr("&Messages"));
+  FOutput->addTab(FGrid, tr("Results"));
+  FOutput->addTab(FMessages, tr("Messages"));
   FOutput->setAccessibleName(tr("Results and messages"));
   FOutput->tabBar()->setAccessibleName(tr("Results and messages"));
 
@@ -476,7 +481,7 @@ void TSqlWindow::UpdateStatus() {
   const bool fetching = FModel->Fetching();
   if (FRunning || fetching) {
     const QString doing = FStopping ? tr("Stopping…") : FRunning ? tr("Running…") : tr("Fetching rows…");
-    FStatus->setText(QStringLiteral("%1 %2").arg(doing, Duration(FRunTime->isValid() ? FRunTime->elapsed() : 0)));
+    FStatus->setText(QStringLiteral("%1 %2").arg(doing, Duration(FRunTime.isValid() ? FRunTime.elapsed() : 0)));
     return;
   }
   FTicker->stop();
@@ -584,7 +589,7 @@ void TSqlWindow::Run() {
   FClosingResult = false;
   FRunning = true;
   FStopping = false;
-  FRunTime->start();
+  FRunTime.start();
   FTicker->start();
   AddMessage(tr("Run at %1%2")
                  .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")),

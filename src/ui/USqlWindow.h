@@ -13,6 +13,7 @@
 // window asks to save it. Opened and saved files go first in the recent SQL files list, the
 // registry key "Software\Varnholt\Quillmarrow\SqlFileList" (values "File1" to "File10").
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -22,7 +23,6 @@
 
 class QAction;
 class QCheckBox;
-class QElapsedTimer;
 class QLabel;
 class QLineEdit;
 class QMdiArea;
@@ -52,7 +52,8 @@ class TSqlWindow : public QWidget {
   static QStringList RecentFiles();
   static QString RecentListKey();
 
-  // Clones the factory's connection (none: Run says so) and starts connecting it.
+  // Clones the factory's connection and starts connecting the clone; without a factory or with its
+  // connection closed the window shows that it is not logged on and cannot run.
   explicit TSqlWindow(TDBObjectFactory* factory, QWidget* parent = nullptr);
   ~TSqlWindow() override;
 
@@ -110,7 +111,7 @@ class TSqlWindow : public QWidget {
   int FRunStart = 0;       // where it starts in the editor
   int FRunFirstLine = 1;   // the editor's line it starts on
   QString FSummary;        // how the last run ended, or what the last find missed
-  QElapsedTimer* FRunTime;
+  QElapsedTimer FRunTime;
   QTimer* FTicker;         // the status line's clock while running or stopping
 
   TSqlEditor* FEditor;

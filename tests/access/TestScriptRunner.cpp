@@ -287,6 +287,30 @@ TEST_P(ScriptRunner, ReleasingTheRunnerStopsWhatRunsAndSilencesIt) {
   EXPECT_TRUE(Record.Ends.empty());
 }
 
+TEST(ScriptRunnerConnection, AConnectionTheServerDroppedFailsOneStatementAndOpensAgainAtTheNextRun) {
+  REQUIRE_PG_TEST_SERVER();
+  std::unique_ptr<TConnection> setup = ConnectPgTestServer();
+  std::unique_ptr<TConnection> connection = setup->Clone();
+  connection->SpecificOptions().SetValue("FetchAll", "False");
+  TRunRecord record;
+  TUniScriptRunner runner(std::move(connection), record.Events());
+  runner.Run("select pg_backend_pid()", 10);
+  ASSERT_TRUE(record.WaitForRuns(1));
+  const qint64 pid = record.Fetches.back().Rows.value(0).value(0).toLongLong();
+  ASSERT_GT(pid, 0);
+  setup->ExecSQL(QString("select pg_terminate_backend(%1)").arg(pid));
+
+  runner.Run("select 1", 10);
+  ASSERT_TRUE(record.WaitForRuns(2));
+  EXPECT_TRUE(record.Ends[1].Failed);
+  EXPECT_TRUE(record.Outcomes.back().Error.contains("terminating connection")) << record.Outcomes.back().Error.toStdString();
+
+  runner.Run("select pg_backend_pid()", 10);
+  ASSERT_TRUE(record.WaitForRuns(3));
+  EXPECT_FALSE(record.Ends[2].Failed);
+  EXPECT_NE(record.Fetches.back().Rows.value(0).value(0).toLongLong(), pid);
+}
+
 TEST(ScriptRunnerConnection, AConnectionThatCannotOpenIsReportedAndTriedAgainAtTheNextRun) {
   auto connection = std::make_unique<TConnection>("SQLite");
   connection->SetDatabase(MakeTestFolder("runner-missing") + "/no/such/folder/x.db");

@@ -179,6 +179,14 @@ TEST_F(SqlWindowTest, AScriptRunsWithRowsAffectedAndItsLastResultInTheGrid) {
   EXPECT_EQ(Count("select count(*) from fruit"), 2);
   EXPECT_EQ(Grid(window)->columnCount(), 0);
   EXPECT_EQ(CurrentTab(window)->objectName(), "memMessages");
+
+  // A window opened to run its text at once (the database browser's way to show a table).
+  TSqlWindow* shown = TSqlWindow::Open(&Area, Factory.get(), QString(), QStringLiteral("select name from fruit"), true);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->IsRunning());
+  ASSERT_TRUE(WaitFor([&] { return !shown->IsRunning(); }));
+  EXPECT_EQ(Grid(shown)->rowCount(), 2);
+  EXPECT_FALSE(shown->IsModified());
 }
 
 TEST_F(SqlWindowTest, AFailingStatementShowsTheServersMessageAndTheStatementAndChangesNothing) {
@@ -231,6 +239,7 @@ TEST_F(SqlWindowTest, AMillionRowTableOpensAtOnceAndTheGridFetchesAsItScrolls) {
   ASSERT_TRUE(WaitFor([&] { return window->ResultModel()->FetchedRows() >= 2 * TSqlResultModel::FetchRows; }));
   EXPECT_LT(window->ResultModel()->FetchedRows(), 10000);
   EXPECT_EQ(Cell(window, 300, 0), "301");
+  SaveScreenshot(Area.activeSubWindow(), QStringLiteral("sql_window_million_rows"));
   QApplication::processEvents();
   EXPECT_EQ(Boxes.Errors, QStringList());
   EXPECT_EQ(Messages(window).count("failed"), 0);
