@@ -4,8 +4,9 @@
 // that the provider builds from the settings below. Connecting never prompts.
 //
 // Ownership: the connection outlives the query, script and metadata objects made on it; when it
-// is released first they are detached and raise on their next use. Everything here runs on the
-// main thread.
+// is released first they are detached and raise on their next use. A connection and the objects
+// made on it are used by one thread: the main thread, or the thread of a query window's runner
+// (UUniScriptRunner.h), which owns its own connection.
 
 #include <QString>
 #include <memory>

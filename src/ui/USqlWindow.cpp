@@ -57,6 +57,8 @@ constexpr int CancelRepeatMs = 500;
 constexpr int MaxMessageLines = 5000;
 // The messages of errors; readable on the light and the dark palettes.
 const QColor ErrorColor(0xc0, 0x10, 0x10);
+// The database shown at the right of the status line; a longer one is elided in its middle.
+constexpr int ConnectionWidth = 360;
 // A column made wider than this by its contents is cut to it; the user can widen it.
 constexpr int MaxColumnWidth = 320;
 
@@ -285,7 +287,7 @@ TSqlWindow::TSqlWindow(TDBObjectFactory* factory, QWidget* parent)
     FConnectionText = tr("Not logged on");
     FStatus->setText(tr("Not logged on: log on to run SQL."));
   }
-  FConnection->setText(FConnectionText);
+  FConnection->setText(FConnection->fontMetrics().elidedText(FConnectionText, Qt::ElideMiddle, ConnectionWidth));
   FConnection->setToolTip(FConnectionText);
   UpdateCaption();
   UpdateActions();
@@ -364,8 +366,8 @@ QWidget* TSqlWindow::CreateFindBar() {
   close->setAutoRaise(true);
   close->setAccessibleName(tr("Close the find bar"));
   close->setToolTip(tr("Close the find bar (Esc)"));
-  for (QAbstractButton* button : {static_cast<QAbstractButton*>(next), static_cast<QAbstractButton*>(previous)})
-    static_cast<QPushButton*>(button)->setAutoDefault(false);
+  next->setAutoDefault(false);
+  previous->setAutoDefault(false);
 
   auto* layout = new QHBoxLayout(FFindBar);
   layout->setContentsMargins(4, 2, 4, 2);
@@ -446,7 +448,7 @@ void TSqlWindow::CreateLayout(QWidget* findBar) {
   FStatus->setObjectName(QStringLiteral("lblStatus"));
   FConnection = new QLabel(statusBar);
   FConnection->setObjectName(QStringLiteral("lblConnection"));
-  FConnection->setMaximumWidth(360);
+  FConnection->setMaximumWidth(ConnectionWidth);
   statusBar->addWidget(FStatus, 1);
   statusBar->addPermanentWidget(FConnection);
 
@@ -468,7 +470,6 @@ void TSqlWindow::UpdateCaption() {
   setWindowTitle(name + QStringLiteral("[*]"));
   setWindowFilePath(FFileName);
   setWindowModified(IsModified());
-  setToolTip(QString());
 }
 
 void TSqlWindow::UpdateActions() {
