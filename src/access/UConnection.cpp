@@ -112,7 +112,8 @@ void TConnection::Disconnect() {
 bool TConnection::IsLinkLost() const {
   if (!FHandle) return false;
   SQLUINTEGER dead = SQL_CD_FALSE;
-  return Odbc::Succeeded(SQLGetConnectAttr(FHandle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+  const SQLRETURN result = SQLGetConnectAttr(FHandle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return Odbc::Succeeded(result) && dead == SQL_CD_TRUE;
 }
 
 QString TConnection::ServerVersion() const {

@@ -196,9 +196,15 @@ void TUniScriptRunner::TState::Work() {
       Tasks.pop_front();
     }
     switch (task.Kind) {
-      case TTask::tkConnect: Connect(); break;
-      case TTask::tkRun: RunScript(task.Script, task.Rows); break;
-      case TTask::tkFetch: FetchRows(task.Rows); break;
+      case TTask::tkConnect:
+        Connect();
+        break;
+      case TTask::tkRun:
+        RunScript(task.Script, task.Rows);
+        break;
+      case TTask::tkFetch:
+        FetchRows(task.Rows);
+        break;
       case TTask::tkClose:
         Result.reset();
         FetchRows(0);
@@ -273,7 +279,8 @@ QList<TScriptStatement> TUniScriptRunner::Statements(const QString& script, cons
   QList<TScriptStatement> statements;
   qsizetype from = 0;
   int line = 1;
-  for (const QString& sql : TUniScript::SplitStatements(script, provider.BracketsQuoteNames(), provider.UsesGoSeparator())) {
+  for (const QString& sql :
+       TUniScript::SplitStatements(script, provider.BracketsQuoteNames(), provider.UsesGoSeparator())) {
     // Each statement is a trimmed piece of the script, in order.
     const qsizetype at = script.indexOf(sql, from);
     line += static_cast<int>(QStringView(script).mid(from, at - from).count(u'\n'));

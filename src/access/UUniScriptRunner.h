@@ -35,9 +35,9 @@ struct TScriptStatement {
 
 // What one statement of a run did.
 struct TStatementOutcome {
-  int Number = 0;            // 1-based place of the statement in the script
-  int Count = 0;             // statements in the script
-  TScriptStatement Statement;
+  int Number = 0;  // 1-based place of the statement in the script
+  int Count = 0;   // statements in the script
+  TScriptStatement Statement;  // its text and where it starts
   bool ReturnsRows = false;  // it opened a result
   qint64 RowsAffected = -1;  // rows it inserted, updated or deleted; -1 unknown or a result
   qint64 ElapsedMs = 0;      // from the start of the statement to its first rows or its end
@@ -47,12 +47,12 @@ struct TStatementOutcome {
 
 // How a run ended.
 struct TScriptRunEnd {
-  int Count = 0;          // statements in the script
-  int Succeeded = 0;      // statements that ran
-  qint64 ElapsedMs = 0;   // the whole run
-  bool Failed = false;    // a statement failed (its outcome holds the message), or the connection
-  bool Stopped = false;   // Cancel ended it
-  QString ConnectError;   // the driver's message when the connection could not be opened
+  int Count = 0;         // statements in the script
+  int Succeeded = 0;     // statements that ran
+  qint64 ElapsedMs = 0;  // the whole run
+  bool Failed = false;   // a statement failed (its outcome holds the message), or the connection
+  bool Stopped = false;  // Cancel ended it
+  QString ConnectError;  // the driver's message when the connection could not be opened
 };
 
 using TResultRows = QList<QVariantList>;  // the fields' values, a list per row (TField::Value)

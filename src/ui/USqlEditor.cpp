@@ -61,11 +61,21 @@ void TSqlHighlighter::highlightBlock(const QString& text) {
   for (const TSqlToken& token : SqlLineTokens(text, &open, FBracketsQuoteNames)) {
     const QTextCharFormat* format = &FKeyword;
     switch (token.Kind) {
-      case TSqlTokenKind::Keyword: format = &FKeyword; break;
-      case TSqlTokenKind::Number: format = &FNumber; break;
-      case TSqlTokenKind::Text: format = &FText; break;
-      case TSqlTokenKind::QuotedName: format = &FQuotedName; break;
-      case TSqlTokenKind::Comment: format = &FComment; break;
+      case TSqlTokenKind::Keyword:
+        format = &FKeyword;
+        break;
+      case TSqlTokenKind::Number:
+        format = &FNumber;
+        break;
+      case TSqlTokenKind::Text:
+        format = &FText;
+        break;
+      case TSqlTokenKind::QuotedName:
+        format = &FQuotedName;
+        break;
+      case TSqlTokenKind::Comment:
+        format = &FComment;
+        break;
     }
     setFormat(static_cast<int>(token.Start), static_cast<int>(token.Length), *format);
   }

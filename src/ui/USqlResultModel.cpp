@@ -12,9 +12,7 @@ constexpr int ShownCharacters = 500;
 constexpr int TipCharacters = 4000;
 constexpr int ShownBytes = 64;
 
-QString Cut(const QString& text, int limit) {
-  return text.size() <= limit ? text : text.left(limit) + QChar(0x2026);
-}
+QString Cut(const QString& text, int limit) { return text.size() <= limit ? text : text.left(limit) + QChar(0x2026); }
 
 bool IsNumber(const QVariant& value) {
   switch (value.typeId()) {
@@ -22,8 +20,10 @@ bool IsNumber(const QVariant& value) {
     case QMetaType::ULongLong:
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::Double: return true;
-    default: return false;
+    case QMetaType::Double:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -79,7 +79,9 @@ QString TSqlResultModel::DisplayText(const QVariant& value) {
   field.Value = value;
   QString text = Cut(field.AsString(), ShownCharacters);
   // One line per row: line ends show as a return sign.
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\u21B5")).replace(u'\n', QChar(0x21B5)).replace(u'\r', QChar(0x21B5));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\u21B5"))
+      .replace(u'\n', QChar(0x21B5))
+      .replace(u'\r', QChar(0x21B5));
   return text;
 }
 
@@ -87,7 +89,8 @@ QVariant TSqlResultModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= FetchedRows() || index.column() >= columnCount()) return QVariant();
   const QVariant& value = FRows.at(index.row()).at(index.column());
   switch (role) {
-    case Qt::DisplayRole: return DisplayText(value);
+    case Qt::DisplayRole:
+      return DisplayText(value);
     case Qt::ToolTipRole: {
       if (value.isNull() || value.typeId() == QMetaType::QByteArray) return QVariant();
       TField field;
@@ -97,7 +100,8 @@ QVariant TSqlResultModel::data(const QModelIndex& index, int role) const {
     }
     case Qt::TextAlignmentRole: {
       // Decimals come as texts; their column's type tells they are numbers.
-      const bool number = IsNumber(value) || (!value.isNull() && IsNumericFieldType(FColumns.at(index.column()).DataType));
+      const bool number =
+          IsNumber(value) || (!value.isNull() && IsNumericFieldType(FColumns.at(index.column()).DataType));
       return number ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     }
     case Qt::ForegroundRole:
@@ -108,7 +112,8 @@ QVariant TSqlResultModel::data(const QModelIndex& index, int role) const {
       font.setItalic(true);
       return font;
     }
-    default: return QVariant();
+    default:
+      return QVariant();
   }
 }
 

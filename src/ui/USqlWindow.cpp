@@ -6,10 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFontDatabase>
-#include <QScrollBar>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
@@ -114,7 +114,7 @@ QString FirstWord(const QString& sql) {
 
 // Statements whose affected rows are worth telling; others (CREATE, DROP, SET) report "done".
 bool ChangesRows(const QString& sql) {
-  static const QStringList words = {QStringLiteral("insert"), QStringLiteral("update"), QStringLiteral("delete"),
+  static const QStringList words = {QStringLiteral("insert"), QStringLiteral("update"),  QStringLiteral("delete"),
                                     QStringLiteral("merge"),  QStringLiteral("replace"), QStringLiteral("upsert"),
                                     QStringLiteral("with"),   QStringLiteral("copy")};
   return words.contains(FirstWord(sql));
@@ -125,14 +125,16 @@ bool ChangesRows(const QString& sql) {
 bool ReadSqlFile(const QString& fileName, QWidget* parent, QString* text, TTextEncoding* encoding, bool* withBom) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
-    TMessageBoxes::ShowError(parent, QObject::tr("Cannot open the SQL file %1: %2")
-                                         .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    TMessageBoxes::ShowError(
+        parent,
+        QObject::tr("Cannot open the SQL file %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
     return false;
   }
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) {
-    TMessageBoxes::ShowError(parent, QObject::tr("Cannot read the SQL file %1: %2")
-                                         .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    TMessageBoxes::ShowError(
+        parent,
+        QObject::tr("Cannot read the SQL file %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
     return false;
   }
   int bomLength = 0;
@@ -194,8 +196,7 @@ QString TSqlWindow::ChooseSqlFile(QWidget* parent) {
 
 // --- Construction ------------------------------------------------------------------------------
 
-TSqlWindow::TSqlWindow(TDBObjectFactory* factory, QWidget* parent)
-    : QWidget(parent), FTicker(new QTimer(this)) {
+TSqlWindow::TSqlWindow(TDBObjectFactory* factory, QWidget* parent) : QWidget(parent), FTicker(new QTimer(this)) {
   setObjectName(QStringLiteral("SqlWindow"));
   setAttribute(Qt::WA_DeleteOnClose);
   static int windows = 0;
@@ -266,20 +267,24 @@ TSqlWindow::TSqlWindow(TDBObjectFactory* factory, QWidget* parent)
     // none comes once the runner is gone, which the destructor sees to first.
     TScriptRunnerEvents events;
     events.Connected = [this](const QString& error) {
-      QMetaObject::invokeMethod(this, [this, error] { Connected(error); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, error] { Connected(error); }, Qt::QueuedConnection);
     };
     events.ResultOpened = [this](const std::vector<TField>& columns) {
-      QMetaObject::invokeMethod(this, [this, columns] { FModel->SetColumns(columns); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, columns] { FModel->SetColumns(columns); }, Qt::QueuedConnection);
     };
     events.RowsFetched = [this](const TResultRows& rows, bool atEnd, const QString& error) {
-      QMetaObject::invokeMethod(this, [this, rows, atEnd, error] { RowsFetched(rows, atEnd, error); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, rows, atEnd, error] { RowsFetched(rows, atEnd, error); }, Qt::QueuedConnection);
     };
     events.StatementDone = [this](const TStatementOutcome& outcome) {
-      QMetaObject::invokeMethod(this, [this, outcome] { StatementDone(outcome); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, outcome] { StatementDone(outcome); }, Qt::QueuedConnection);
     };
     events.RunEnded = [this](const TScriptRunEnd& end) {
-      QMetaObject::invokeMethod(this, [this, end] { RunEnded(end); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, end] { RunEnded(end); }, Qt::QueuedConnection);
     };
     FRunner = std::make_unique<TUniScriptRunner>(std::move(connection), std::move(events));
     FStatus->setText(tr("Connecting…"));
@@ -310,13 +315,15 @@ void TSqlWindow::CreateActions() {
     // Several query windows share the main window: keys go to the one that has the focus.
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     const QString caption = QString(text).remove(QChar(0x2026));
-    action->setToolTip(keys.isEmpty() ? caption
-                                      : QStringLiteral("%1 (%2)").arg(caption, keys.first().toString(QKeySequence::NativeText)));
+    action->setToolTip(keys.isEmpty()
+                           ? caption
+                           : QStringLiteral("%1 (%2)").arg(caption, keys.first().toString(QKeySequence::NativeText)));
     addAction(action);
     return action;
   };
-  FRun = make("actRun", tr("Run"), QStyle::SP_MediaPlay,
-              {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+  FRun =
+      make("actRun", tr("Run"), QStyle::SP_MediaPlay,
+           {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
   FStop = make("actStop", tr("Stop"), QStyle::SP_MediaStop, {QKeySequence(Qt::SHIFT | Qt::Key_F5)});
   FStop->setToolTip(tr("Stop the running statement, or stop reading the rows of its result (Shift+F5)"));
   FSave = make("actSave", tr("Save"), QStyle::SP_DialogSaveButton, {QKeySequence::Save});
@@ -326,7 +333,8 @@ void TSqlWindow::CreateActions() {
   FRedo = make("actRedo", tr("Redo"), QStyle::SP_ArrowForward, {});
   FFind = make("actFind", tr("Find…"), QStyle::SP_FileDialogContentsView, {QKeySequence::Find});
   QAction* findNext = make("actFindNext", tr("Find Next"), QStyle::SP_ArrowDown, {QKeySequence::FindNext});
-  QAction* findPrevious = make("actFindPrevious", tr("Find Previous"), QStyle::SP_ArrowUp, {QKeySequence::FindPrevious});
+  QAction* findPrevious =
+      make("actFindPrevious", tr("Find Previous"), QStyle::SP_ArrowUp, {QKeySequence::FindPrevious});
 
   connect(FRun, &QAction::triggered, this, &TSqlWindow::Run);
   connect(FStop, &QAction::triggered, this, &TSqlWindow::Stop);
@@ -382,9 +390,11 @@ QWidget* TSqlWindow::CreateFindBar() {
   connect(previous, &QPushButton::clicked, this, [this] { Find(true); });
   connect(close, &QToolButton::clicked, this, &TSqlWindow::HideFindBar);
   connect(FFindText, &QLineEdit::returnPressed, this, [this] { Find(false); });
-  auto* backward = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return), FFindText, nullptr, nullptr, Qt::WidgetShortcut);
+  auto* backward =
+      new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return), FFindText, nullptr, nullptr, Qt::WidgetShortcut);
   connect(backward, &QShortcut::activated, this, [this] { Find(true); });
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), FFindBar, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  auto* escape =
+      new QShortcut(QKeySequence(Qt::Key_Escape), FFindBar, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, this, &TSqlWindow::HideFindBar);
   // Typing searches as it goes, from where the current match starts.
   connect(FFindText, &QLineEdit::textEdited, this, [this] {
@@ -528,7 +538,8 @@ bool TSqlWindow::SaveAs() {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const QString fileName = dialog.selectedFiles().first();
   if (QFileInfo::exists(fileName) && QFileInfo(fileName).absoluteFilePath() != FFileName &&
-      !TMessageBoxes::AskYesNo(this, tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(fileName)), false))
+      !TMessageBoxes::AskYesNo(this, tr("%1 already exists. Replace it?").arg(QDir::toNativeSeparators(fileName)),
+                               false))
     return false;
   if (FFileName.isEmpty() || QFileInfo(fileName).absoluteFilePath() != FFileName) {
     // A new file is UTF-8 without a mark; the file read keeps its encoding only under its name.
@@ -542,8 +553,8 @@ bool TSqlWindow::WriteFile(const QString& fileName) {
   QSaveFile file(fileName);
   const QByteArray bytes = TTextCodec::Encode(FEditor->toPlainText(), FEncoding, FWithBom);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    TMessageBoxes::ShowError(this, tr("Cannot save the SQL file %1: %2")
-                                       .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    TMessageBoxes::ShowError(
+        this, tr("Cannot save the SQL file %1: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
     return false;
   }
   FFileName = QFileInfo(fileName).absoluteFilePath();
@@ -677,7 +688,9 @@ void TSqlWindow::RunEnded(const TScriptRunEnd& end) {
     AddMessage(FSummary);
   } else if (end.Failed) {
     FSummary = end.Count > 1 ? tr("Failed after %1; %2 of %3 statements ran, those after the failing one did not.")
-                                   .arg(elapsed).arg(end.Succeeded).arg(end.Count)
+                                   .arg(elapsed)
+                                   .arg(end.Succeeded)
+                                   .arg(end.Count)
                              : tr("Failed after %1.").arg(elapsed);
     AddMessage(FSummary);
   } else {
@@ -721,12 +734,15 @@ void TSqlWindow::AddMessage(const QString& text, TMessageStyle style) {
   QTextCharFormat format;
   QTextBlockFormat block;
   switch (style) {
-    case msInfo: break;
+    case msInfo:
+      break;
     case msHeader:
       format.setForeground(FMessages->palette().color(QPalette::PlaceholderText));
       block.setTopMargin(FMessages->document()->isEmpty() ? 0 : 6);
       break;
-    case msError: format.setForeground(ErrorColor); break;
+    case msError:
+      format.setForeground(ErrorColor);
+      break;
     case msStatement:
       format.setForeground(ErrorColor);
       format.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -781,7 +797,8 @@ void TSqlWindow::Find(bool backward) {
     found = FEditor->find(text, flags);
     if (!found) FEditor->setTextCursor(before);
   }
-  FFindText->setStyleSheet(found ? QString() : QStringLiteral("QLineEdit { background-color: #ffd6d6; color: black; }"));
+  FFindText->setStyleSheet(found ? QString()
+                                 : QStringLiteral("QLineEdit { background-color: #ffd6d6; color: black; }"));
   FSummary = found ? QString() : tr("\"%1\" not found.").arg(text);
   if (!FRunning && !FModel->Fetching()) UpdateStatus();
 }

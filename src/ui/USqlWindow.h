@@ -107,12 +107,12 @@ class TSqlWindow : public QWidget {
   bool FRunning = false;
   bool FStopping = false;       // Stop asked the runner to cancel; repeated until it ends
   bool FClosingResult = false;  // Stop asked the runner to close the partly read result
-  QString FRunText;        // the script of the current run
-  int FRunStart = 0;       // where it starts in the editor
-  int FRunFirstLine = 1;   // the editor's line it starts on
-  QString FSummary;        // how the last run ended, or what the last find missed
+  QString FRunText;             // the script of the current run
+  int FRunStart = 0;            // where it starts in the editor
+  int FRunFirstLine = 1;        // the editor's line it starts on
+  QString FSummary;             // how the last run ended, or what the last find missed
   QElapsedTimer FRunTime;
-  QTimer* FTicker;         // the status line's clock while running or stopping
+  QTimer* FTicker;  // the status line's clock while running or stopping
 
   TSqlEditor* FEditor;
   TSqlResultModel* FModel;

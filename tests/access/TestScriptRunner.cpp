@@ -2,10 +2,11 @@
 // server, each on a connection of the runner's own that reads rows as they are fetched. Events
 // come from the runner's thread; the test waits for them.
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
 #include <QThread>
 #include <condition_variable>
-#include <gtest/gtest.h>
 #include <mutex>
 
 #include "TestDatabase.h"
@@ -198,10 +199,9 @@ TEST_P(ScriptRunner, RowsComeAsTheyAreFetchedNotWhenTheStatementRuns) {
   // A row past the first thousands fails: a driver that read the whole result when the statement
   // ran would fail the statement; one that reads as it goes hands over the rows before it.
   const QString failingLate =
-      GetParam().Postgres
-          ? "select g, case when g > 4500 then 1 / (g - g) else g end from generate_series(1, 5000) g"
-          : "with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
-            "select x, case when x > 4500 then abs(-9223372036854775807 - 1) else x end from c";
+      GetParam().Postgres ? "select g, case when g > 4500 then 1 / (g - g) else g end from generate_series(1, 5000) g"
+                          : "with recursive c(x) as (select 1 union all select x + 1 from c where x < 5000) "
+                            "select x, case when x > 4500 then abs(-9223372036854775807 - 1) else x end from c";
   RunAndWait(failingLate, 100);
   EXPECT_EQ(Record.Outcomes.back().Error, "");
   ASSERT_EQ(Record.Fetches.size(), 1u);
@@ -249,9 +249,10 @@ TEST_P(ScriptRunner, ClosingAResultLeavesItsRowsUnreadAndFreesTheTables) {
 TEST_P(ScriptRunner, CancelStopsALongStatementAndTheStatementsAfterIt) {
   Setup->ExecSQL("create table " + Prefix + "s (id integer)");
   StartRunner();
-  Runner->Run(QString("insert into %1s values (1);\n" + QString(GetParam().LongStatement) + ";\ninsert into %1s values (2)")
-                  .arg(Prefix),
-              100);
+  Runner->Run(
+      QString("insert into %1s values (1);\n" + QString(GetParam().LongStatement) + ";\ninsert into %1s values (2)")
+          .arg(Prefix),
+      100);
   // Once the long statement runs, stop it (again and again: a Cancel may come before it starts).
   ASSERT_TRUE(Record.WaitFor([&] { return !Record.Outcomes.empty(); }));
   QElapsedTimer stopping;
@@ -303,7 +304,8 @@ TEST(ScriptRunnerConnection, AConnectionTheServerDroppedFailsOneStatementAndOpen
   runner.Run("select 1", 10);
   ASSERT_TRUE(record.WaitForRuns(2));
   EXPECT_TRUE(record.Ends[1].Failed);
-  EXPECT_TRUE(record.Outcomes.back().Error.contains("terminating connection")) << record.Outcomes.back().Error.toStdString();
+  EXPECT_TRUE(record.Outcomes.back().Error.contains("terminating connection"))
+      << record.Outcomes.back().Error.toStdString();
 
   runner.Run("select pg_backend_pid()", 10);
   ASSERT_TRUE(record.WaitForRuns(3));

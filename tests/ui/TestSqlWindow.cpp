@@ -2,6 +2,8 @@
 // PostgreSQL test server: runs, results fetched as the grid scrolls, errors, Stop, files and the
 // recent SQL files list, the find bar.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -21,7 +23,6 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "TestDatabase.h"
@@ -203,7 +204,8 @@ TEST_F(SqlWindowTest, AFailingStatementShowsTheServersMessageAndTheStatementAndC
   const QString messages = Messages(window);
   EXPECT_TRUE(messages.contains("Statement 2 of 3 (line 3) failed: ")) << messages.toStdString();
   EXPECT_TRUE(messages.contains("column \"nosuchcolumn\" does not exist")) << messages.toStdString();
-  EXPECT_TRUE(messages.contains("    update " + Schema + ".stock\n       set qty = qty + 1\n     where nosuchcolumn = 1"))
+  EXPECT_TRUE(
+      messages.contains("    update " + Schema + ".stock\n       set qty = qty + 1\n     where nosuchcolumn = 1"))
       << messages.toStdString();
   EXPECT_TRUE(messages.contains("1 of 3 statements ran")) << messages.toStdString();
   EXPECT_EQ(CurrentTab(window)->objectName(), "memMessages");
@@ -315,7 +317,8 @@ TEST_F(SqlWindowTest, FilesOpenSaveAndAskBeforeAChangeIsLost) {
   EXPECT_EQ(Caption(sub), "report.sql");
   EXPECT_EQ(ReadBytes(file), QByteArray("select 1;\nselect 2;"));
   // Undo takes the typing back, which is a change again.
-  for (int i = 0; i < 20 && editor->document()->isUndoAvailable(); ++i) QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+  for (int i = 0; i < 20 && editor->document()->isUndoAvailable(); ++i)
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(editor->toPlainText(), "select 1;\n");
   EXPECT_TRUE(window->IsModified());
 
@@ -345,7 +348,8 @@ TEST_F(SqlWindowTest, FilesOpenSaveAndAskBeforeAChangeIsLost) {
   const int windows = static_cast<int>(Area.subWindowList().size());
   EXPECT_EQ(TSqlWindow::Open(&Area, Factory.get(), Folder + QStringLiteral("/missing.sql")), nullptr);
   ASSERT_EQ(Boxes.Errors.size(), 1);
-  EXPECT_TRUE(Boxes.Errors[0].startsWith("Cannot open the SQL file " + Folder + "/missing.sql: ")) << Boxes.Errors[0].toStdString();
+  EXPECT_TRUE(Boxes.Errors[0].startsWith("Cannot open the SQL file " + Folder + "/missing.sql: "))
+      << Boxes.Errors[0].toStdString();
   EXPECT_EQ(Area.subWindowList().size(), windows);
 
   // A file that cannot be written: one message, the window keeps its file and its change.
@@ -398,8 +402,8 @@ TEST_F(SqlWindowTest, TheRecentListKeepsTheTenLatestFilesFirstAndTheDialogChoose
 
 TEST_F(SqlWindowTest, FindBarHighlightingAndNoLogon) {
   // Without a logon the window opens, says why it cannot run, and keeps Run off.
-  TSqlWindow* window = TSqlWindow::Open(&Area, nullptr, QString(),
-                                        QStringLiteral("SELECT name FROM t -- names\nwhere name = 'Select' or id = 42;"));
+  TSqlWindow* window = TSqlWindow::Open(
+      &Area, nullptr, QString(), QStringLiteral("SELECT name FROM t -- names\nwhere name = 'Select' or id = 42;"));
   ASSERT_NE(window, nullptr);
   auto* editor = Child<QPlainTextEdit>(window, "memSql");
   QTest::keyClick(editor, Qt::Key_F5);
@@ -414,7 +418,7 @@ TEST_F(SqlWindowTest, FindBarHighlightingAndNoLogon) {
   EXPECT_EQ(formats[0].start, 0);
   EXPECT_EQ(formats[0].length, 6);
   EXPECT_EQ(formats[0].format.fontWeight(), QFont::Bold);
-  EXPECT_TRUE(formats.last().format.fontItalic());  // the comment
+  EXPECT_TRUE(formats.last().format.fontItalic());        // the comment
   EXPECT_EQ(first.next().layout()->formats().size(), 4);  // where, 'Select', or, 42
 
   // Ctrl+F opens the bar on the selected word; Enter finds onwards, wrapping; Shift+Enter back.
