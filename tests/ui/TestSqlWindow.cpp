@@ -219,7 +219,15 @@ TEST_F(SqlWindowTest, AFailingStatementShowsTheServersMessageAndTheStatementAndC
   EXPECT_EQ(Child<QPlainTextEdit>(window, "memSql")->toPlainText(), text);
   EXPECT_FALSE(window->IsModified());
   EXPECT_TRUE(Child<QToolButton>(window, "btnRun")->isEnabled());
+  // The failing statement is marked in the text until the text changes.
+  auto* editor = Child<QPlainTextEdit>(window, "memSql");
+  ASSERT_EQ(editor->extraSelections().size(), 1);
+  EXPECT_EQ(editor->extraSelections()[0].cursor.selectedText(),
+            QString("update %1.stock\u2029   set qty = qty + 1\u2029 where nosuchcolumn = 1").arg(Schema));
   SaveScreenshot(Area.activeSubWindow(), QStringLiteral("sql_window_error"));
+  editor->moveCursor(QTextCursor::End);
+  QTest::keyClicks(editor, " ");
+  EXPECT_TRUE(editor->extraSelections().isEmpty());
 }
 
 TEST_F(SqlWindowTest, AMillionRowTableOpensAtOnceAndTheGridFetchesAsItScrolls) {
