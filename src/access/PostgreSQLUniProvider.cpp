@@ -15,5 +15,9 @@ QString TPostgreSQLUniProvider::ConnectionString(const TConnection& connection, 
          Attribute(QStringLiteral("UID"), connection.Username()) + Attribute(QStringLiteral("PWD"), passwordText) +
          // Debian registers the driver with CommLog=1, which leaves a log file in /tmp for every
          // process; booleans come back as text unless BoolsAsChar is off.
-         QStringLiteral("CommLog=0;Debug=0;BoolsAsChar=0;") + connection.DriverOptions();
+         QStringLiteral("CommLog=0;Debug=0;BoolsAsChar=0;") +
+         // psqlODBC reads a whole result into memory when the statement runs, unless it reads
+         // through a cursor, FetchRows rows per round trip.
+         (FetchesAll(connection) ? QString() : QStringLiteral("UseDeclareFetch=1;Fetch=%1;").arg(FetchRows)) +
+         connection.DriverOptions();
 }

@@ -9,6 +9,8 @@ class TPostgreSQLUniProvider : public TUniProvider {
  public:
   static constexpr int DefaultPort = 5432;
   static constexpr const char* MaintenanceDatabase = "postgres";
+  // Rows a cursor brings per round trip when the connection does not fetch all rows at once.
+  static constexpr int FetchRows = 1000;
 
   using TUniProvider::TUniProvider;
   QString ProviderName() const override { return QStringLiteral("PostgreSQL"); }

@@ -13,4 +13,6 @@ class TSQLServerUniProvider : public TUniProvider {
   QString ConnectionString(const TConnection& connection, const QString& passwordText) const override;
   bool BracketsQuoteNames() const override { return true; }
   bool UsesGoSeparator() const override { return true; }
+  // Without MARS a connection has one active result: FreeTDS refuses a statement beside it.
+  bool MultipleActiveResults() const override { return false; }
 };

@@ -50,6 +50,21 @@ QString TConnection::MaskPassword(const QString& text) const {
   return masked.replace(FPassword, QStringLiteral("***"));
 }
 
+std::unique_ptr<TConnection> TConnection::Clone() const {
+  auto copy = std::make_unique<TConnection>(FProviderName);
+  copy->FLoginPrompt = FLoginPrompt;
+  copy->FServer = FServer;
+  copy->FPort = FPort;
+  copy->FDatabase = FDatabase;
+  copy->FUsername = FUsername;
+  copy->FPassword = FPassword;
+  copy->FDriver = FDriver;
+  copy->FDriverOptions = FDriverOptions;
+  copy->FLoginTimeout = FLoginTimeout;
+  copy->FSpecificOptions = FSpecificOptions;
+  return copy;
+}
+
 void TConnection::Connect() {
   if (FHandle) return;
   const QString connectionString = Provider().ConnectionString(*this, FPassword);
@@ -92,6 +107,13 @@ void TConnection::Disconnect() {
   SQLDisconnect(FHandle);
   SQLFreeHandle(SQL_HANDLE_DBC, FHandle);
   FHandle = nullptr;
+}
+
+bool TConnection::IsLinkLost() const {
+  if (!FHandle) return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  const SQLRETURN result = SQLGetConnectAttr(FHandle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return Odbc::Succeeded(result) && dead == SQL_CD_TRUE;
 }
 
 QString TConnection::ServerVersion() const {

@@ -4,8 +4,9 @@
 // that the provider builds from the settings below. Connecting never prompts.
 //
 // Ownership: the connection outlives the query, script and metadata objects made on it; when it
-// is released first they are detached and raise on their next use. Everything here runs on the
-// main thread.
+// is released first they are detached and raise on their next use. A connection and the objects
+// made on it are used by one thread: the main thread, or the thread of a query window's runner
+// (UUniScriptRunner.h), which owns its own connection.
 
 #include <QString>
 #include <memory>
@@ -62,9 +63,19 @@ class TConnection {
   int LoginTimeout() const { return FLoginTimeout; }
   void SetLoginTimeout(int seconds) { FLoginTimeout = seconds; }
   // Provider options by name: "UseUnicode" ("True"/"False"), "Authentication" ("auServer" or
-  // "auWindows"; SQL Server only).
+  // "auWindows"; SQL Server only), "FetchAll" ("True" when absent; "False": the driver hands the
+  // rows of a result over as they are fetched instead of reading all of them when the statement
+  // runs, so a query over a million rows opens at once and holds only what was fetched. SQLite and
+  // PostgreSQL; SQL Server's drivers always do. The SQLite file then stays locked for writers of
+  // other connections until the result is read to its end or closed).
   TNameValueList& SpecificOptions() { return FSpecificOptions; }
   const TNameValueList& SpecificOptions() const { return FSpecificOptions; }
+
+  // A new, closed connection with the same settings (provider, server, port, database, user,
+  // password, driver, driver options, login time-out, provider options, login prompt): a second
+  // session on the same database for work that runs beside this one. Through an SSH tunnel it
+  // reaches the database while the tunnel this connection uses stays open.
+  std::unique_ptr<TConnection> Clone() const;
 
   // Opens the connection; does nothing when it is open. Throws EDatabaseError with the driver's
   // message (any occurrence of the password in it masked), or for a provider name the layer does
@@ -73,6 +84,10 @@ class TConnection {
   // Closes the connection; an open transaction is rolled back. Never throws.
   void Disconnect();
   virtual bool IsConnected() const { return FHandle != nullptr; }
+  // Whether the driver has found the link to the server lost (a statement failed with it): the
+  // connection is open but can do nothing until it is opened again. False while closed, and
+  // when the driver cannot tell.
+  bool IsLinkLost() const;
   // The server's version text as the driver reports it ("15.00.2000", "15.4", "3.40.1"); empty
   // while the connection is closed.
   virtual QString ServerVersion() const;

@@ -4,6 +4,7 @@
 #include "access/SQLServerUniProvider.h"
 #include "access/SQLiteUniProvider.h"
 #include "access/UConnection.h"
+#include "access/UUniDataSet.h"
 
 const TUniProvider& TUniProvider::ForName(const QString& providerName) {
   static const TSQLServerUniProvider sqlServer(nullptr);
@@ -22,4 +23,9 @@ QString TUniProvider::Attribute(const QString& key, const QString& value) {
   QString escaped = value;
   escaped.replace(QStringLiteral("}"), QStringLiteral("}}"));
   return key + QStringLiteral("={") + escaped + QStringLiteral("};");
+}
+
+bool TUniProvider::FetchesAll(const TConnection& connection) {
+  const QString value = connection.SpecificOptions().Value(QStringLiteral("FetchAll"));
+  return value.trimmed().isEmpty() || TextToBool(value);
 }

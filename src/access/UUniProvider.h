@@ -27,6 +27,8 @@ class TUniProvider : public TObject {
   // Square brackets quote names in this dialect (they do not elsewhere, where "[" may start an
   // array subscript holding parameters).
   virtual bool BracketsQuoteNames() const { return false; }
+  // A statement can run on the connection while the rows of another are still being read.
+  virtual bool MultipleActiveResults() const { return true; }
   // Lines holding only GO separate batches in scripts.
   virtual bool UsesGoSeparator() const { return false; }
   // The driver has only the narrow ODBC calls and takes and gives their texts as UTF-8. Statement
@@ -35,6 +37,10 @@ class TUniProvider : public TObject {
   // bytes in the C locale) and report a name's length in bytes, and the driver itself would end a
   // wide parameter at its first NUL character.
   virtual bool UsesUtf8Calls() const { return false; }
+
+  // Whether the connection's driver reads a whole result when the statement runs: its provider
+  // option "FetchAll" is absent or true (TConnection::SpecificOptions).
+  static bool FetchesAll(const TConnection& connection);
 
   // The layer's provider for a provider name (letter case ignored); throws EDatabaseError
   // "Unknown provider: <name>" for any other.

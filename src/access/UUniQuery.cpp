@@ -111,8 +111,7 @@ TUniQuery::~TUniQuery() {
 }
 
 void TUniQuery::ReleaseStatement() {
-  Odbc::FreeStatement(FStatement);
-  FStatement = nullptr;
+  Odbc::FreeStatement(FStatement.exchange(nullptr));
   FPrepared = false;
   FActive = false;
   FEof = true;
@@ -163,6 +162,10 @@ void TUniQuery::SetSQL(const QString& sql) {
   FSQL = sql;
   FParams.clear();
   FMarkerParams.clear();
+  if (!FParamCheck) {
+    FDriverSQL = sql;
+    return;
+  }
   QStringList markers;
   const bool brackets = FConnection && FConnection->Provider().BracketsQuoteNames();
   FDriverSQL = ParseSQL(sql, brackets, &markers);
@@ -263,6 +266,10 @@ void TUniQuery::Open() {
 void TUniQuery::Next() {
   if (!FActive || FEof) return;
   FEof = !Odbc::FetchRow(FStatement, FFields);
+}
+
+void TUniQuery::Cancel() {
+  if (void* statement = FStatement.load()) SQLCancel(statement);
 }
 
 void TUniQuery::Close() {

@@ -5,13 +5,15 @@
 // times is one parameter bound at every place.
 //
 // The query borrows its connection, which must outlive it (see TConnection). Everything here
-// runs on the main thread.
+// runs on one thread at a time (the main thread, or the thread of a query window's runner), except
+// Cancel, which is made to be called from another.
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <vector>
 
 #include "access/UConnection.h"
@@ -73,6 +75,11 @@ class TUniQuery : public TUniDataSet, public TUniStatementUser {
   // closes an open result.
   void SetSQL(const QString& sql);
   const QString& SQL() const { return FSQL; }
+  // Whether SetSQL looks for parameter markers (on by default). Off, the text goes to the driver as
+  // it is, without parameters: SQL a person typed, run the way the script runner runs it. Takes
+  // effect at the next SetSQL.
+  bool ParamCheck() const { return FParamCheck; }
+  void SetParamCheck(bool check) { FParamCheck = check; }
   // The text handed to the driver: markers replaced by "?".
   const QString& DriverSQL() const { return FDriverSQL; }
 
@@ -94,8 +101,15 @@ class TUniQuery : public TUniDataSet, public TUniStatementUser {
   void Next() override;
   // Ends the current result; the prepared statement is kept.
   void Close();
-  // Rows affected by the last Execute: -1 when the driver cannot tell.
+  // Rows affected by the last Execute or Open: -1 when the driver cannot tell.
   qint64 RowsAffected() const { return FRowsAffected; }
+  // Asks the driver to stop what the query runs now (ODBC SQLCancel): the Execute, Open or Next
+  // running on another thread then throws EDatabaseError with the server's message (PostgreSQL
+  // "canceling statement due to user request", SQLite "interrupted"), and the connection stays
+  // usable. Does nothing when the query has no statement yet; a Cancel that comes just before a
+  // statement starts may miss it, so a caller that must stop it repeats the call until the
+  // running call returns. The caller keeps the query alive during the call.
+  void Cancel();
 
   // Splits a statement into the driver's text ("?" for every marker) and the marker names in
   // order ("" for "?"). Square brackets quote names only when bracketsQuoteNames is set.
@@ -116,7 +130,9 @@ class TUniQuery : public TUniDataSet, public TUniStatementUser {
   QString FDriverSQL;
   std::vector<TParam> FParams;
   std::vector<int> FMarkerParams;  // parameter index bound at each marker
-  void* FStatement = nullptr;      // SQLHSTMT
+  bool FParamCheck = true;
+  // SQLHSTMT; atomic because Cancel reads it from another thread.
+  std::atomic<void*> FStatement = nullptr;
   bool FPrepared = false;
   qint64 FRowsAffected = -1;
   // Buffers bound at the markers, kept alive until the statement has run.

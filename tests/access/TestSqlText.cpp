@@ -8,6 +8,8 @@
 #include "access/UUniProvider.h"
 #include "access/UUniQuery.h"
 #include "access/UUniScript.h"
+#include "access/USqlLexer.h"
+#include "access/UUniScriptRunner.h"
 
 TEST(SqlText, ParameterMarkersAreFoundOnlyInCode) {
   const struct {
@@ -123,4 +125,107 @@ TEST(SqlText, ConnectionStringsNameTheDriverAndNeverShowThePassword) {
   } catch (const Exception& error) {
     EXPECT_EQ(error.Message(), "Unknown provider: Oracle");
   }
+}
+
+TEST(SqlText, WithoutParamCheckTheTextGoesToTheDriverAsItIs) {
+  TConnection connection("PostgreSQL");
+  TUniQuery query(&connection);
+  query.SetParamCheck(false);
+  query.SetSQL("select :a, ? where x = :a");
+  EXPECT_EQ(query.DriverSQL(), "select :a, ? where x = :a");
+  EXPECT_EQ(query.ParamCount(), 0);
+}
+
+TEST(SqlText, AConnectionThatDoesNotFetchAllAsksTheDriverForRowsAsTheyAreRead) {
+  TConnection postgres("PostgreSQL");
+  postgres.SetServer("dbhost");
+  postgres.SetDriverOptions("Pooling=0;");
+  TConnection sqlite("SQLite");
+  sqlite.SetDatabase("/data/a.db");
+  for (const char* value : {"False", "0", "no"}) {
+    postgres.SpecificOptions().SetValue("FetchAll", value);
+    sqlite.SpecificOptions().SetValue("FetchAll", value);
+    EXPECT_TRUE(postgres.SafeConnectionString().endsWith("BoolsAsChar=0;UseDeclareFetch=1;Fetch=1000;Pooling=0;"))
+        << postgres.SafeConnectionString().toStdString();
+    EXPECT_EQ(sqlite.SafeConnectionString(), "Driver=SQLite3;Database=/data/a.db;Timeout=15000;StepAPI=1;");
+  }
+  for (const char* value : {"True", "-1", ""}) {
+    postgres.SpecificOptions().SetValue("FetchAll", value);
+    sqlite.SpecificOptions().SetValue("FetchAll", value);
+    EXPECT_TRUE(postgres.SafeConnectionString().endsWith("BoolsAsChar=0;Pooling=0;"));
+    EXPECT_EQ(sqlite.SafeConnectionString(), "Driver=SQLite3;Database=/data/a.db;Timeout=15000;");
+  }
+}
+
+TEST(SqlText, ACloneHasEverySettingAndIsClosed) {
+  TConnection connection("SQL Server");
+  connection.SetLoginPrompt(false);
+  connection.SetServer("dbhost");
+  connection.SetPort(1500);
+  connection.SetDatabase("sales");
+  connection.SetUsername("loader");
+  connection.SetPassword("s3cret");
+  connection.SetDriver("ODBC Driver 18 for SQL Server");
+  connection.SetDriverOptions("TrustServerCertificate=yes;");
+  connection.SetLoginTimeout(7);
+  connection.SpecificOptions().SetValue("Authentication", "auServer");
+  const std::unique_ptr<TConnection> clone = connection.Clone();
+  EXPECT_EQ(clone->ProviderName(), "SQL Server");
+  EXPECT_FALSE(clone->LoginPrompt());
+  EXPECT_EQ(clone->Password(), "s3cret");
+  EXPECT_EQ(clone->LoginTimeout(), 7);
+  EXPECT_EQ(clone->SafeConnectionString(), connection.SafeConnectionString());
+  EXPECT_EQ(clone->Description(), "loader@dbhost:1500:sales");
+  EXPECT_FALSE(clone->IsConnected());
+  // The clone's options are its own.
+  clone->SpecificOptions().SetValue("FetchAll", "False");
+  EXPECT_FALSE(connection.SpecificOptions().Contains("FetchAll"));
+}
+
+TEST(SqlText, EditorSpansCarryQuotesAndCommentsFromLineToLine) {
+  using K = TSqlTokenKind;
+  const struct {
+    const char* Line;
+    const char* OpenBefore;
+    bool Brackets;
+    std::vector<TSqlToken> Tokens;
+    const char* OpenAfter;
+  } cases[] = {
+      {"SELECT a, 'it''s', 12.5e3 FROM t -- x", "", false,
+       {{0, 6, K::Keyword}, {10, 7, K::Text}, {19, 6, K::Number}, {26, 4, K::Keyword}, {33, 4, K::Comment}}, ""},
+      {"select t1.c2, x1 from \"Order\" where id = 0x1F", "", false,
+       {{0, 6, K::Keyword}, {17, 4, K::Keyword}, {22, 7, K::QuotedName}, {30, 5, K::Keyword}, {41, 4, K::Number}}, ""},
+      {"insert into t values ('two", "", false,
+       {{0, 6, K::Keyword}, {7, 4, K::Keyword}, {14, 6, K::Keyword}, {22, 4, K::Text}}, "'"},
+      {"lines') -- done", "'", false, {{0, 6, K::Text}, {8, 7, K::Comment}}, ""},
+      {"/* a /* nested", "", false, {{0, 14, K::Comment}}, "/*/*"},
+      {"*/ still */ select", "/*/*", false, {{0, 11, K::Comment}, {12, 6, K::Keyword}}, ""},
+      {"as $fn$ begin", "", false, {{0, 2, K::Keyword}, {3, 10, K::Text}}, "$fn$"},
+      {"end $fn$ language", "$fn$", false, {{0, 8, K::Text}}, ""},
+      {"select E'a\\'", "", false, {{0, 6, K::Keyword}, {8, 4, K::Text}}, "E'"},
+      {"b' from [x y]", "E'", true, {{0, 2, K::Text}, {3, 4, K::Keyword}, {8, 5, K::QuotedName}}, ""},
+      {"from [x y]", "", false, {{0, 4, K::Keyword}}, ""},
+      {"", "/*", false, {}, "/*"},
+  };
+  for (const auto& c : cases) {
+    QString open = c.OpenBefore;
+    EXPECT_EQ(SqlLineTokens(c.Line, &open, c.Brackets), QList<TSqlToken>(c.Tokens.begin(), c.Tokens.end())) << c.Line;
+    EXPECT_EQ(open, c.OpenAfter) << c.Line;
+  }
+}
+
+TEST(SqlText, ScriptStatementsKnowTheLineTheyStartOn) {
+  const QList<TScriptStatement> statements = TUniScriptRunner::Statements(
+      "-- setup\ncreate table t (a int);\n\n  insert into t\n  values (1);select 1;\nselect ';\n'", "SQLite");
+  ASSERT_EQ(statements.size(), 4);
+  EXPECT_EQ(statements[0].SQL, "-- setup\ncreate table t (a int)");
+  EXPECT_EQ(statements[0].Line, 1);
+  EXPECT_EQ(statements[1].SQL, "insert into t\n  values (1)");
+  EXPECT_EQ(statements[1].Line, 4);
+  EXPECT_EQ(statements[2].Line, 5);
+  EXPECT_EQ(statements[3].SQL, "select ';\n'");
+  EXPECT_EQ(statements[3].Line, 6);
+  const QList<TScriptStatement> batches = TUniScriptRunner::Statements("select 1\nGO\nselect 2", "SQL Server");
+  ASSERT_EQ(batches.size(), 2);
+  EXPECT_EQ(batches[1].Line, 3);
 }
