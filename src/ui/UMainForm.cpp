@@ -38,6 +38,7 @@
 #include "ui/UOptionsDlg.h"
 #include "ui/UProductIcon.h"
 #include "ui/UScheduledRunsWindow.h"
+#include "ui/USqlWindow.h"
 #include "ui/USelectConvertTypeDlg.h"
 #include "ui/UStartDlg.h"
 #include "ui/UWizardStarter.h"
@@ -92,6 +93,7 @@ TMainForm::TMainForm(TDestDatabase* database, QWidget* parent)
   dock->setWidget(FDatabaseTree);
   FDatabaseTree->setAccessibleName(tr("Database"));
   FDatabaseTree->SetChildArea(FChildArea);
+  connect(FDatabaseTree, &TDatabaseTree::SqlWindowRequested, this, &TMainForm::OpenSqlWindow);
   addDockWidget(Qt::LeftDockWidgetArea, dock);
   resizeDocks({dock}, {260}, Qt::Horizontal);
   CreateActions();
@@ -137,6 +139,9 @@ void TMainForm::CreateActions() {
                      &TMainForm::OpenNTo1Session);
   FSelectTask = action(QStringLiteral("actSelectTask"), tr("&Select Task"), QStyle::SP_FileDialogStart,
                        &TMainForm::SelectTask);
+  FSqlQuery = action(QStringLiteral("actSqlQuery"), tr("S&ql Query"), QStyle::SP_FileDialogNewFolder, &TMainForm::SqlQuery);
+  FOpenSqlFile = action(QStringLiteral("actOpenSqlFile"), tr("Open Sql &File..."), QStyle::SP_DialogOpenButton,
+                        &TMainForm::OpenSqlFile);
   FCreateBatchFile = action(QStringLiteral("actCreateBatchFile"), tr("Create &Batch File..."),
                             QStyle::SP_FileDialogDetailedView, &TMainForm::CreateBatchFile);
   FScheduledTasks = action(QStringLiteral("actScheduledTasks"), tr("Scheduled &Tasks"), QStyle::SP_BrowserReload,
@@ -165,6 +170,24 @@ void TMainForm::CreateMenusAndToolBar() {
   file->setObjectName(QStringLiteral("mnuFile"));
   file->addAction(FImport1To1);
   file->addAction(FImportNTo1);
+  file->addSeparator();
+  file->addAction(FSqlQuery);
+  file->addAction(FOpenSqlFile);
+  // The SQL files opened last, most recent first; read as the menu opens.
+  QMenu* recent = file->addMenu(tr("&Recent Sql Files"));
+  recent->setObjectName(QStringLiteral("mnuRecentSqlFiles"));
+  connect(recent, &QMenu::aboutToShow, this, [this, recent] {
+    recent->clear();
+    const QStringList files = TSqlWindow::RecentFiles();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+      QAction* entry = recent->addAction(QStringLiteral("&%1 ").arg((i + 1) % 10) + QString(files[i]).replace(u'&', QStringLiteral("&&")));
+      entry->setEnabled(IsLoggedOn());
+      connect(entry, &QAction::triggered, this, [this, file = files[i]] {
+        TSqlWindow::Open(FChildArea, FDatabase->Factory(), file);
+      });
+    }
+    if (files.isEmpty()) recent->addAction(tr("(none)"))->setEnabled(false);
+  });
   file->addSeparator();
   file->addAction(FOpen1To1);
   file->addAction(FOpenNTo1);
@@ -281,7 +304,8 @@ bool TMainForm::IsLoggedOn() const {
 
 void TMainForm::SetLoggedOn(bool loggedOn) {
   FLogon->setEnabled(!loggedOn && FDatabase);
-  for (QAction* action : {FLogoff, FImport1To1, FImportNTo1, FOpen1To1, FOpenNTo1, FSelectTask, FCreateBatchFile})
+  for (QAction* action :
+       {FLogoff, FImport1To1, FImportNTo1, FOpen1To1, FOpenNTo1, FSelectTask, FSqlQuery, FOpenSqlFile, FCreateBatchFile})
     action->setEnabled(loggedOn);
   FDatabaseTree->SetFactory(loggedOn && FDatabase ? FDatabase->Factory() : nullptr);
   // A new kind brings a new factory: the batch files take the logon of the one in use.
@@ -326,7 +350,9 @@ void TMainForm::Logon() {
 
 void TMainForm::Logoff() {
   if (!FDatabase) return;
+  // A changed SQL window asks to be saved first; when the user keeps it open, nothing happens.
   FChildArea->closeAllSubWindows();
+  if (!FChildArea->subWindowList().isEmpty()) return;
   TDBFacade(FDatabase->Factory()).Logoff();
   SetLoggedOn(false);
 }
@@ -403,6 +429,18 @@ void TMainForm::SelectTask() {
   }
 }
 
+void TMainForm::SqlQuery() { OpenSqlWindow(QString(), false); }
+
+void TMainForm::OpenSqlFile() {
+  if (!IsLoggedOn()) return;
+  const QString file = TSqlWindow::ChooseSqlFile(this);
+  if (!file.isEmpty()) TSqlWindow::Open(FChildArea, FDatabase->Factory(), file);
+}
+
+void TMainForm::OpenSqlWindow(const QString& text, bool runNow) {
+  if (IsLoggedOn()) TSqlWindow::Open(FChildArea, FDatabase->Factory(), QString(), text, runNow);
+}
+
 void TMainForm::CreateBatchFile() {
   if (!FBatchFileCreator->DestLogonOption) return;
   TBatchFileDlg::ShowBatchDialog(this, FBatchFileCreator.get(), QString(),
@@ -446,6 +484,11 @@ void TMainForm::Start() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  FChildArea->closeAllSubWindows();
+  if (!FChildArea->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
   SaveGeometry();
   QMainWindow::closeEvent(event);
 }

@@ -60,6 +60,10 @@ class TMainForm : public QMainWindow {
   void Open1To1Session();
   void OpenNTo1Session();
   void SelectTask();
+  void SqlQuery();
+  void OpenSqlFile();
+  // A SQL window on the destination with the text, run at once when asked.
+  void OpenSqlWindow(const QString& text, bool runNow);
   void CreateBatchFile();
   void ScheduledTasks();
   void Settings();
@@ -114,6 +118,8 @@ class TMainForm : public QMainWindow {
   QAction* FOpen1To1;
   QAction* FOpenNTo1;
   QAction* FSelectTask;
+  QAction* FSqlQuery;
+  QAction* FOpenSqlFile;
   QAction* FCreateBatchFile;
   QAction* FScheduledTasks;
   QAction* FSettings;

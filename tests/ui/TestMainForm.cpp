@@ -82,10 +82,12 @@ const QStringList WithLogon{"About Quillmarrow",
                             "Open 1 To 1 Session",
                             "Open Exception File",
                             "Open N To 1 Session",
+                            "Open Sql File...",
                             "Scheduled Tasks",
                             "Select Task",
                             "Settings...",
                             "Show Log",
+                            "Sql Query",
                             "Version"};
 
 // The captions of the usable actions, without their mnemonics.
