@@ -90,7 +90,8 @@ ErrorsToAllow=0
 SESSION
 }
 
-# The records a refused run filed in the bad-rows file beside the source.
+# The records a refused run filed in the bad-rows file beside the source; clear_bad_rows before the run.
+clear_bad_rows() { rm -f "$work"/orders_bad.txt*; }
 bad_rows() { if [[ -f "$work/orders_bad.txt" ]]; then wc -l < "$work/orders_bad.txt"; else echo 0; fi; }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -106,6 +107,7 @@ measure sqlite_qm "SQLite: quillmarrow (append)" 0 \
 rows[sqlite_qm]=$(sqlite3 "$work/qm.db" 'select count(*) from orders')
 
 sqlite3 "$work/qm-refused.db" "create table orders_refused ($columns, $refuse_check)"
+clear_bad_rows
 # The run ends with exit code 1 when some records failed.
 measure sqlite_refused "SQLite: quillmarrow, 1% refused by a CHECK" "0 1" \
   "$exe" "session=$work/refused.jif" dbtype=SQLite "database=$work/qm-refused.db" "logfile=$work/qm-refused.log"
@@ -153,6 +155,7 @@ measure pg_qm "PostgreSQL: quillmarrow (append)" 0 \
   "$exe" "session=$work/orders.jif" "${pg_logon[@]}" "logfile=$work/qp.log"
 rows[pg_qm]=$(psql_run -Atc 'select count(*) from orders')
 
+clear_bad_rows
 measure pg_refused "PostgreSQL: quillmarrow, 1% refused by a CHECK" "0 1" \
   "$exe" "session=$work/refused.jif" "${pg_logon[@]}" "logfile=$work/qp-refused.log"
 rows[pg_refused]=$(psql_run -Atc 'select count(*) from orders_refused')
@@ -193,7 +196,8 @@ target() {
   local measured verdict
   measured=$(ratio "$1" "$2")
   verdict=$(awk -v m="$measured" -v t="$3" 'BEGIN { print (m + 0 >= t + 0) ? "met" : "not met" }')
-  printf '| %-62s | %7sx | ≥ %5sx | %-7s |\n' "$4" "$measured" "$3" "$verdict"
+  # "≥" is three bytes wide for printf and one column on the screen.
+  printf '| %-62s | %7sx | %10s | %-7s |\n' "$4" "$measured" "≥ $3x" "$verdict"
 }
 echo
 printf '| %-62s | %8s | %8s | %-7s |\n' "Target (ratios of records/s from this run)" measured target ""
