@@ -42,6 +42,6 @@ fi
 
 if [[ "e2e-import" == *"$filter"* ]]; then
   echo
-  echo "== End to end: quillmarrow against sqlite-utils and psql \\copy"
+  echo "== End to end: quillmarrow against sqlite-utils, DuckDB, the sqlite3 command line and psql \\copy"
   BUILD_DIR=$build "$top/bench/e2e-import.sh"
 fi
