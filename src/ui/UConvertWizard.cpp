@@ -187,6 +187,9 @@ void TConvertWizard::Start() {
 }
 
 int TConvertWizard::Run() {
+  // Modal before the first show: exec() cannot make a window modal that is already on screen, and
+  // the main window behind must not log off or start another wizard meanwhile.
+  setWindowModality(Qt::ApplicationModal);
   Start();
   return exec();
 }
@@ -224,6 +227,7 @@ void TConvertWizard::StartWithSession(const QString& fileName) {
 }
 
 int TConvertWizard::OpenSession(const QString& fileName) {
+  setWindowModality(Qt::ApplicationModal);  // as in Run
   StartWithSession(fileName);
   return exec();
 }
