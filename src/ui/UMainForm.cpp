@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -99,6 +100,12 @@ TMainForm::TMainForm(TDestDatabase* database, QWidget* parent)
   CreateActions();
   CreateMenusAndToolBar();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  FConnectionLabel = new QLabel(statusBar());
+  FConnectionLabel->setObjectName(QStringLiteral("lblConnection"));
+  FConnectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long file name or server description must not widen the window; the tooltip has it all.
+  FConnectionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusBar()->addWidget(FConnectionLabel, 1);
   resize(1024, 720);
   RestoreGeometry();
 
@@ -313,10 +320,11 @@ void TMainForm::SetLoggedOn(bool loggedOn) {
       loggedOn && FDatabase && FDatabase->Factory() ? FDatabase->Factory()->GetLogon()->LogonOption() : nullptr;
   setWindowTitle(loggedOn ? QStringLiteral("Quillmarrow") : QStringLiteral("Quillmarrow -- Not Logged On"));
   if (loggedOn && FDatabase)
-    statusBar()->showMessage(FDatabase->Factory()->GetConnection()->ProviderName() + QStringLiteral(": ") +
-                             FDatabase->Factory()->GetLogon()->GetConnectionDescription());
+    FConnectionLabel->setText(FDatabase->Factory()->GetConnection()->ProviderName() + QStringLiteral(": ") +
+                              FDatabase->Factory()->GetLogon()->GetConnectionDescription());
   else
-    statusBar()->showMessage(tr("Not logged on"));
+    FConnectionLabel->setText(tr("Not logged on"));
+  FConnectionLabel->setToolTip(FConnectionLabel->text());
 }
 
 void TMainForm::Logon() {

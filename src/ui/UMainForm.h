@@ -16,6 +16,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class TDBObjectFactory;
 class TDatabaseTree;
@@ -107,6 +108,8 @@ class TMainForm : public QMainWindow {
   TDestDatabase* FDatabase;                // not owned
   TWizardStarter* FWizardStarter = nullptr;  // not owned
   QMdiArea* FChildArea;
+  // The logon in use, in the status bar; a permanent widget, so menu hints do not wipe it out.
+  QLabel* FConnectionLabel;
   TDatabaseTree* FDatabaseTree;
   TSelectConvertTypeDlg* FSelectConvertType = nullptr;  // made on first use, then kept
   bool FStarted = false;

@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
@@ -52,6 +54,7 @@
 #include "ui/UScheduleRunDlg.h"
 #include "ui/UScheduledRunsWindow.h"
 #include "ui/USelectConvertTypeDlg.h"
+#include "ui/USetTableDlg.h"
 #include "ui/USqlWindow.h"
 #include "ui/USqliteLogonForm.h"
 #include "ui/UStartDlg.h"
@@ -298,6 +301,8 @@ TEST_F(MainWindowJourney, FromLogonToANightlyScheduledRunWithoutLeavingTheProgra
       });
       Click(wizard, "btnNewTable");
       EXPECT_EQ(Child<QComboBox>(wizard, "cbbDestTable")->currentText(), "orders");
+      auto* map = Child<QTableWidget>(wizard, "grdFieldMap");
+      EXPECT_TRUE(WaitFor([&] { return map->item(2, TSetTableDlg::mcWritten) && !map->item(2, TSetTableDlg::mcWritten)->text().isEmpty(); }));
       SaveScreenshot(wizard, QStringLiteral("journey-2-wizard-target"));
       Click(wizard, "btnNext");
       ASSERT_EQ(wizard->StepName(wizard->CurrentStep()), "Summary");
@@ -329,6 +334,8 @@ TEST_F(MainWindowJourney, FromLogonToANightlyScheduledRunWithoutLeavingTheProgra
     ASSERT_NE(tables, nullptr);
     QTreeWidgetItem* ordersTable = ChildNamed(tables, "orders");
     ASSERT_NE(ordersTable, nullptr) << "the tree was not refreshed after the wizard";
+    // The logon in use stays in the status bar, whatever menu hints passed over it.
+    EXPECT_EQ(Child<QLabel>(&form, "lblConnection")->text(), "SQLite: " + databaseFile);
     SaveScreenshot(&form, QStringLiteral("journey-3-tree-with-table"));
     ChooseFromContextMenu(tree, ordersTable, "actViewFirstRows");
     ASSERT_EQ(form.ChildArea()->subWindowList().size(), 1);
