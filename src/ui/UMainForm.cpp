@@ -314,6 +314,8 @@ void TMainForm::SetLoggedOn(bool loggedOn) {
   for (QAction* action :
        {FLogoff, FImport1To1, FImportNTo1, FOpen1To1, FOpenNTo1, FSelectTask, FSqlQuery, FOpenSqlFile, FCreateBatchFile})
     action->setEnabled(loggedOn);
+  // The recent SQL files open SQL windows, which need the logon as "Open Sql File" does.
+  if (auto* recent = findChild<QMenu*>(QStringLiteral("mnuRecentSqlFiles"))) recent->menuAction()->setEnabled(loggedOn);
   FDatabaseTree->SetFactory(loggedOn && FDatabase ? FDatabase->Factory() : nullptr);
   // A new kind brings a new factory: the batch files take the logon of the one in use.
   FBatchFileCreator->DestLogonOption =

@@ -314,6 +314,7 @@ TEST_F(MainWindowJourney, FromLogonToANightlyScheduledRunWithoutLeavingTheProgra
 
       // "Save Session": the real dialog, the file name typed.
       WhenModal<TSaveSessionDlg>([&](TSaveSessionDlg* save) {
+        EXPECT_EQ(save->parentWidget(), wizard);  // over the wizard, not somewhere of its own
         Type(Child<QLineEdit>(save, "edtFileName"), sessionFile);
         SaveScreenshot(save, QStringLiteral("journey-2-save-session"));
         Click(save, "btnOK");
