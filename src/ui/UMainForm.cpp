@@ -296,7 +296,10 @@ void TMainForm::CreateWindowMenu() {
     for (qsizetype i = 0; i < windows.size(); ++i) {
       QMdiSubWindow* child = windows[i];
       const QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
-      QAction* action = window->addAction(number + child->windowTitle().replace(QStringLiteral("&"), QStringLiteral("&&")));
+      // The title as the window's own title bar shows it: "[*]" is where a changed window's "*" goes.
+      const bool changed = child->isWindowModified() || (child->widget() && child->widget()->isWindowModified());
+      QString title = child->windowTitle().replace(QStringLiteral("[*]"), changed ? QStringLiteral("*") : QString());
+      QAction* action = window->addAction(number + title.replace(QStringLiteral("&"), QStringLiteral("&&")));
       action->setObjectName(QStringLiteral("actWindow%1").arg(i + 1));
       action->setCheckable(true);
       action->setChecked(child == FChildArea->activeSubWindow());

@@ -359,14 +359,17 @@ TEST_F(MainForm, TheWindowMenuListsArrangesAndClosesTheChildWindows) {
   };
   EXPECT_TRUE(listed().isEmpty());
   EXPECT_FALSE(Action(menu, "actTileWindows")->isEnabled());
-  for (const QString& title : {QStringLiteral("Orders & Items"), QStringLiteral("Log")}) {
+  for (const QString& title : {QStringLiteral("Orders & Items[*]"), QStringLiteral("Log")}) {
     auto* child = new QWidget;
     child->setWindowTitle(title);
     form.ChildArea()->addSubWindow(child)->show();
   }
+  // A changed window's title shows its "*" where the title's placeholder is, as on its title bar.
   EXPECT_EQ(listed(), (QStringList{"&1 Orders && Items", "&2 Log (active)"}));
+  form.ChildArea()->subWindowList().first()->widget()->setWindowModified(true);
+  EXPECT_EQ(listed(), (QStringList{"&1 Orders && Items*", "&2 Log (active)"}));
   menu->findChild<QAction*>("actWindow1")->trigger();
-  EXPECT_EQ(form.ChildArea()->activeSubWindow()->windowTitle(), "Orders & Items");
+  EXPECT_EQ(form.ChildArea()->activeSubWindow()->windowTitle(), "Orders & Items[*]");
   Action(menu, "actTileWindows")->trigger();
   const QList<QMdiSubWindow*> windows = form.ChildArea()->subWindowList();
   EXPECT_NE(windows[0]->geometry().topLeft(), windows[1]->geometry().topLeft());

@@ -45,11 +45,14 @@
 #include "platform/URttiUtil.h"
 #include "reading/UBlockTextReader.h"
 #include "session/UConvertSessionObjectFactory.h"
+#include "ui/UAboutDlg.h"
 #include "ui/UBatchFileDlg.h"
 #include "ui/UConvertWizard.h"
 #include "ui/UCreateTableForm.h"
+#include "ui/UDatabaseInfoDlg.h"
 #include "ui/UDatabaseTree.h"
 #include "ui/UMainForm.h"
+#include "ui/UOptionsDlg.h"
 #include "ui/USaveSessionDlg.h"
 #include "ui/UScheduleRunDlg.h"
 #include "ui/UScheduledRunsWindow.h"
@@ -275,8 +278,11 @@ TEST_F(MainWindowJourney, FromLogonToANightlyScheduledRunWithoutLeavingTheProgra
     });
     bool wizardDone = false;
     WhenModal<T1To1Wizard>([&](T1To1Wizard* wizard) {
+      // Keys go to the active window; the offscreen platform activates a new one only eventually.
+      wizard->activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
       Type(Child<QLineEdit>(wizard, "edtDataFile"), data);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTest::keyClick(Child<QLineEdit>(wizard, "edtDataFile"), Qt::Key_Tab);
       auto* nodes = Child<QTreeWidget>(wizard, "tvNodes");
       ASSERT_TRUE(WaitFor([&] { return nodes->topLevelItemCount() == 1; }));
       // "data" opened with Right, then "orders" below it.
@@ -400,9 +406,41 @@ TEST_F(MainWindowJourney, FromLogonToANightlyScheduledRunWithoutLeavingTheProgra
     EXPECT_EQ(TCrontabTestUser::Installed(), QString::fromUtf8(foreign));
     EXPECT_EQ(list->topLevelItemCount(), 0);
 
-    // 5. Logoff: the child windows close, the tree empties, the caption says so.
+    // The other tools of the main window, from its menus, on the way.
+    WhenModal<TDatabaseInfoDlg>([](TDatabaseInfoDlg* info) {
+      const QString text = Child<QPlainTextEdit>(info, "memInfo")->toPlainText();
+      EXPECT_TRUE(text.startsWith("[Target DB]")) << text.toStdString();  // no source database here
+      SaveScreenshot(info, QStringLiteral("journey-4-database-information"));
+      Click(info, "btnClose");
+    });
+    ChooseMenuItem(form, "mnuDatabase", "actDatabaseInformation");
+    WhenModal<TOptionsDlg>([](TOptionsDlg* options) {
+      SaveScreenshot(options, QStringLiteral("journey-4-settings"));
+      QTest::keyClick(options, Qt::Key_Escape);
+    });
+    ChooseMenuItem(form, "mnuTools", "actSettings");
+    ChooseMenuItem(form, "mnuTools", "actShowLog");
+    ChooseMenuItem(form, "mnuHelp", "actContent");
+    EXPECT_EQ(Desktop.Opened.size(), 1);
+    WhenModal<TAboutDlg>([](TAboutDlg* about) {
+      SaveScreenshot(about, QStringLiteral("journey-4-about"));
+      Click(about, "btnClose");
+    });
+    ChooseMenuItem(form, "mnuHelp", "actAbout");
+    // The Window menu lists the three child windows; "Tile" shows them side by side.
+    auto* windowMenu = Child<QMenu>(&form, "mnuWindow");
+    Q_EMIT windowMenu->aboutToShow();
+    QStringList listed;
+    for (QAction* action : windowMenu->actions())
+      if (action->objectName().startsWith("actWindow")) listed << QString(action->text()).remove(u'&');
+    EXPECT_EQ(listed, QStringList({"1 Sql Query 1", "2 Scheduled Tasks", "3 Log"}));
+    ChooseMenuItem(form, "mnuWindow", "actTileWindows");
+    SaveScreenshot(&form, QStringLiteral("journey-4-tiled"));
+
+    // 5. Logoff: the child windows close, nothing asked, the tree empties, the caption says so.
     ChooseMenuItem(form, "mnuDatabase", "actLogoff");
     EXPECT_FALSE(form.IsLoggedOn());
+    EXPECT_EQ(Boxes.Asked.size(), 1);  // only the delete question of the scheduled run
     EXPECT_TRUE(form.ChildArea()->subWindowList().isEmpty());
     EXPECT_EQ(tree->topLevelItemCount(), 0);
     EXPECT_EQ(form.windowTitle(), "Quillmarrow -- Not Logged On");
