@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "access/UConnection.h"
 #include "connection/UDBFacade.h"
@@ -30,6 +31,7 @@
 #include "session/USessionFileSetting.h"
 #include "ui/UAboutDlg.h"
 #include "ui/UBatchFileDlg.h"
+#include "ui/UChildWindow.h"
 #include "ui/UDatabaseInfoDlg.h"
 #include "ui/UDatabaseTree.h"
 #include "ui/UHelp.h"
@@ -274,7 +276,9 @@ void TMainForm::CreateWindowMenu() {
     window->addAction(show);
     window->addSeparator();
   }
-  QAction* tile = add(QStringLiteral("actTileWindows"), tr("&Tile"), &QMdiArea::tileSubWindows);
+  QAction* tile = window->addAction(tr("&Tile"), this, &TMainForm::TileWindows);
+  tile->setObjectName(QStringLiteral("actTileWindows"));
+  tile->setStatusTip(tr("Tile"));
   QAction* cascade = add(QStringLiteral("actCascadeWindows"), tr("&Cascade"), &QMdiArea::cascadeSubWindows);
   window->addSeparator();
   QAction* next = add(QStringLiteral("actNextWindow"), tr("Ne&xt"), &QMdiArea::activateNextSubWindow);
@@ -306,6 +310,28 @@ void TMainForm::CreateWindowMenu() {
       connect(action, &QAction::triggered, FChildArea, [this, child] { FChildArea->setActiveSubWindow(child); });
     }
   });
+}
+
+void TMainForm::TileWindows() {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* child : FChildArea->subWindowList())
+    if (child->isVisible() && !child->isMinimized()) windows << child;
+  if (windows.isEmpty()) return;
+  const QRect room = FChildArea->viewport()->rect();
+  const int count = int(windows.size());
+  const int columns = int(std::ceil(std::sqrt(double(count))));
+  const int rows = (count + columns - 1) / columns;
+  for (int i = 0; i < count; ++i) {
+    const int row = i / columns;
+    // The last row's windows share its width.
+    const int inRow = row == rows - 1 ? count - row * columns : columns;
+    const int column = i - row * columns;
+    const QRect tile(QPoint(room.left() + room.width() * column / inRow, room.top() + room.height() * row / rows),
+                     QPoint(room.left() + room.width() * (column + 1) / inRow - 1, room.top() + room.height() * (row + 1) / rows - 1));
+    if (windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry(tile);
+    FitIntoArea(windows[i]);
+  }
 }
 
 bool TMainForm::IsLoggedOn() const {

@@ -96,6 +96,9 @@ class TMainForm : public QMainWindow {
   void CreateMenusAndToolBar();
   // "Window": tile, cascade, next, previous, close all, and the open child windows.
   void CreateWindowMenu();
+  // Tiles the child windows in the area as it is: a window larger than its tile at its minimum
+  // size overlaps its neighbour rather than the main window growing past the screen.
+  void TileWindows();
   // The first show: logon, then the start dialog.
   void Start();
   // The file dialog of a session type; empty when cancelled.

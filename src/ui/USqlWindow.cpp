@@ -461,6 +461,10 @@ void TSqlWindow::CreateLayout(QWidget* findBar) {
   FConnection = new QLabel(statusBar);
   FConnection->setObjectName(QStringLiteral("lblConnection"));
   FConnection->setMaximumWidth(ConnectionWidth);
+  // Neither label may hold the window wide when the windows are tiled: the status text is in the
+  // messages too, the connection in the tooltip.
+  FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  FConnection->setMinimumWidth(ConnectionWidth / 3);
   statusBar->addWidget(FStatus, 1);
   statusBar->addPermanentWidget(FConnection);
 

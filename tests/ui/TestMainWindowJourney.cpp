@@ -205,6 +205,7 @@ class MainWindowJourney : public ::testing::Test {
     TRttiUtil::Reset();
     RegisterProgramClasses();
     RegisterWindowClasses();
+    TDebugHelper::Initialize();  // as the program starts: "Show Log" has the run's lines
     TApp::SetProcessArguments({QStringLiteral("quillmarrow")});
     TScheduledRunsWindow::SetCrontabUser(TCrontabTestUser::Name());
   }
@@ -212,6 +213,7 @@ class MainWindowJourney : public ::testing::Test {
     TJsonNodeCache::Clear();
     TFileLineCountCache::Clear();
     TRttiUtil::Reset();
+    TDebugHelper::Finalize();
     TLog::Finalize();
   }
 
@@ -420,6 +422,9 @@ TEST_F(MainWindowJourney, FromLogonToANightlyScheduledRunWithoutLeavingTheProgra
     });
     ChooseMenuItem(form, "mnuTools", "actSettings");
     ChooseMenuItem(form, "mnuTools", "actShowLog");
+    auto* log = form.findChild<QPlainTextEdit*>(QStringLiteral("memLog"));
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return log->toPlainText().contains(data); })) << log->toPlainText().toStdString();
     ChooseMenuItem(form, "mnuHelp", "actContent");
     EXPECT_EQ(Desktop.Opened.size(), 1);
     WhenModal<TAboutDlg>([](TAboutDlg* about) {
@@ -434,7 +439,9 @@ TEST_F(MainWindowJourney, FromLogonToANightlyScheduledRunWithoutLeavingTheProgra
     for (QAction* action : windowMenu->actions())
       if (action->objectName().startsWith("actWindow")) listed << QString(action->text()).remove(u'&');
     EXPECT_EQ(listed, QStringList({"1 Sql Query 1", "2 Scheduled Tasks", "3 Log"}));
+    const QSize size = form.size();
     ChooseMenuItem(form, "mnuWindow", "actTileWindows");
+    EXPECT_EQ(form.size(), size);  // the windows fit; the main window does not grow to tile them
     SaveScreenshot(&form, QStringLiteral("journey-4-tiled"));
 
     // 5. Logoff: the child windows close, nothing asked, the tree empties, the caption says so.
