@@ -283,6 +283,8 @@ TEST_F(MainWindowJourney, FromLogonToANightlyScheduledRunWithoutLeavingTheProgra
       // Keys go to the active window; the offscreen platform activates a new one only eventually.
       wizard->activateWindow();
       ASSERT_TRUE(QTest::qWaitForWindowActive(wizard));
+      // The step opens ready for typing the file's name.
+      EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(wizard, "edtDataFile"));
       Type(Child<QLineEdit>(wizard, "edtDataFile"), data);
       QTest::keyClick(Child<QLineEdit>(wizard, "edtDataFile"), Qt::Key_Tab);
       auto* nodes = Child<QTreeWidget>(wizard, "tvNodes");
