@@ -178,7 +178,14 @@ void TConvertWizard::ShowStep(int index) {
   FNext->setDefault(!converting);
   if (converting) OutputPage()->CloseButton()->setDefault(true);
   step.Page->setFocus();
-  if (QWidget* first = step.Page->nextInFocusChain(); first && step.Page->isAncestorOf(first)) first->setFocus();
+  // The step's first control that Tab would reach (its labels are in the focus chain too, but a
+  // keyboard user must land where typing does something).
+  for (QWidget* first = step.Page->nextInFocusChain(); first && step.Page->isAncestorOf(first);
+       first = first->nextInFocusChain())
+    if ((first->focusPolicy() & Qt::TabFocus) && first->isVisibleTo(step.Page) && first->isEnabled()) {
+      first->setFocus();
+      break;
+    }
 }
 
 void TConvertWizard::Start() {
@@ -187,6 +194,9 @@ void TConvertWizard::Start() {
 }
 
 int TConvertWizard::Run() {
+  // Modal before the first show: exec() cannot make a window modal that is already on screen, and
+  // the main window behind must not log off or start another wizard meanwhile.
+  setWindowModality(Qt::ApplicationModal);
   Start();
   return exec();
 }
@@ -224,6 +234,7 @@ void TConvertWizard::StartWithSession(const QString& fileName) {
 }
 
 int TConvertWizard::OpenSession(const QString& fileName) {
+  setWindowModality(Qt::ApplicationModal);  // as in Run
   StartWithSession(fileName);
   return exec();
 }

@@ -1,4 +1,5 @@
 #include "ui/UDatabaseTree.h"
+#include "ui/UChildWindow.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -370,6 +371,7 @@ void TDatabaseTree::OpenStructureWindow(const TTableStructure& structure) {
     QMdiSubWindow* window = FChildArea->addSubWindow(form);
     window->setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     window->show();
+    FitIntoArea(window);
     FChildArea->setActiveSubWindow(window);
   } else {
     form->setParent(window(), Qt::Window);

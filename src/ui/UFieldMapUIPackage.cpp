@@ -206,8 +206,10 @@ void TFieldMapUIPackage::RefreshPreview() {
   } catch (const std::exception& error) {
     QApplication::restoreOverrideCursor();
     // The preview is a help, never an obstacle: its failure is shown in the rows, not in a box.
-    for (int i = 0; i < FGrid->rowCount(); ++i)
+    for (int i = 0; i < FGrid->rowCount(); ++i) {
       FGrid->item(i, TSetTableDlg::mcWritten)->setText(ExceptionMessage(error));
+      FGrid->item(i, TSetTableDlg::mcWritten)->setToolTip(ExceptionMessage(error));  // longer than the cell
+    }
     return;
   }
   FFilling = true;

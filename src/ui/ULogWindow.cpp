@@ -1,4 +1,5 @@
 #include "ui/ULogWindow.h"
+#include "ui/UChildWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -108,6 +109,7 @@ TLogWindow* TLogWindow::Open(QMdiArea* area) {
   child->setWindowIcon(QApplication::windowIcon());
   child->resize(720, 400);
   child->show();
+  FitIntoArea(child);
   area->setActiveSubWindow(child);
   return window;
 }

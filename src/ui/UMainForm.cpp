@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 
 #include "access/UConnection.h"
 #include "connection/UDBFacade.h"
@@ -29,6 +31,7 @@
 #include "session/USessionFileSetting.h"
 #include "ui/UAboutDlg.h"
 #include "ui/UBatchFileDlg.h"
+#include "ui/UChildWindow.h"
 #include "ui/UDatabaseInfoDlg.h"
 #include "ui/UDatabaseTree.h"
 #include "ui/UHelp.h"
@@ -99,6 +102,12 @@ TMainForm::TMainForm(TDestDatabase* database, QWidget* parent)
   CreateActions();
   CreateMenusAndToolBar();
   statusBar()->setObjectName(QStringLiteral("StatusBar"));
+  FConnectionLabel = new QLabel(statusBar());
+  FConnectionLabel->setObjectName(QStringLiteral("lblConnection"));
+  FConnectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long file name or server description must not widen the window; the tooltip has it all.
+  FConnectionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  statusBar()->addWidget(FConnectionLabel, 1);
   resize(1024, 720);
   RestoreGeometry();
 
@@ -267,7 +276,9 @@ void TMainForm::CreateWindowMenu() {
     window->addAction(show);
     window->addSeparator();
   }
-  QAction* tile = add(QStringLiteral("actTileWindows"), tr("&Tile"), &QMdiArea::tileSubWindows);
+  QAction* tile = window->addAction(tr("&Tile"), this, &TMainForm::TileWindows);
+  tile->setObjectName(QStringLiteral("actTileWindows"));
+  tile->setStatusTip(tr("Tile"));
   QAction* cascade = add(QStringLiteral("actCascadeWindows"), tr("&Cascade"), &QMdiArea::cascadeSubWindows);
   window->addSeparator();
   QAction* next = add(QStringLiteral("actNextWindow"), tr("Ne&xt"), &QMdiArea::activateNextSubWindow);
@@ -289,13 +300,38 @@ void TMainForm::CreateWindowMenu() {
     for (qsizetype i = 0; i < windows.size(); ++i) {
       QMdiSubWindow* child = windows[i];
       const QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
-      QAction* action = window->addAction(number + child->windowTitle().replace(QStringLiteral("&"), QStringLiteral("&&")));
+      // The title as the window's own title bar shows it: "[*]" is where a changed window's "*" goes.
+      const bool changed = child->isWindowModified() || (child->widget() && child->widget()->isWindowModified());
+      QString title = child->windowTitle().replace(QStringLiteral("[*]"), changed ? QStringLiteral("*") : QString());
+      QAction* action = window->addAction(number + title.replace(QStringLiteral("&"), QStringLiteral("&&")));
       action->setObjectName(QStringLiteral("actWindow%1").arg(i + 1));
       action->setCheckable(true);
       action->setChecked(child == FChildArea->activeSubWindow());
       connect(action, &QAction::triggered, FChildArea, [this, child] { FChildArea->setActiveSubWindow(child); });
     }
   });
+}
+
+void TMainForm::TileWindows() {
+  QList<QMdiSubWindow*> windows;
+  for (QMdiSubWindow* child : FChildArea->subWindowList())
+    if (child->isVisible() && !child->isMinimized()) windows << child;
+  if (windows.isEmpty()) return;
+  const QRect room = FChildArea->viewport()->rect();
+  const int count = int(windows.size());
+  const int columns = int(std::ceil(std::sqrt(double(count))));
+  const int rows = (count + columns - 1) / columns;
+  for (int i = 0; i < count; ++i) {
+    const int row = i / columns;
+    // The last row's windows share its width.
+    const int inRow = row == rows - 1 ? count - row * columns : columns;
+    const int column = i - row * columns;
+    const QRect tile(QPoint(room.left() + room.width() * column / inRow, room.top() + room.height() * row / rows),
+                     QPoint(room.left() + room.width() * (column + 1) / inRow - 1, room.top() + room.height() * (row + 1) / rows - 1));
+    if (windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry(tile);
+    FitIntoArea(windows[i]);
+  }
 }
 
 bool TMainForm::IsLoggedOn() const {
@@ -307,16 +343,19 @@ void TMainForm::SetLoggedOn(bool loggedOn) {
   for (QAction* action :
        {FLogoff, FImport1To1, FImportNTo1, FOpen1To1, FOpenNTo1, FSelectTask, FSqlQuery, FOpenSqlFile, FCreateBatchFile})
     action->setEnabled(loggedOn);
+  // The recent SQL files open SQL windows, which need the logon as "Open Sql File" does.
+  if (auto* recent = findChild<QMenu*>(QStringLiteral("mnuRecentSqlFiles"))) recent->menuAction()->setEnabled(loggedOn);
   FDatabaseTree->SetFactory(loggedOn && FDatabase ? FDatabase->Factory() : nullptr);
   // A new kind brings a new factory: the batch files take the logon of the one in use.
   FBatchFileCreator->DestLogonOption =
       loggedOn && FDatabase && FDatabase->Factory() ? FDatabase->Factory()->GetLogon()->LogonOption() : nullptr;
   setWindowTitle(loggedOn ? QStringLiteral("Quillmarrow") : QStringLiteral("Quillmarrow -- Not Logged On"));
   if (loggedOn && FDatabase)
-    statusBar()->showMessage(FDatabase->Factory()->GetConnection()->ProviderName() + QStringLiteral(": ") +
-                             FDatabase->Factory()->GetLogon()->GetConnectionDescription());
+    FConnectionLabel->setText(FDatabase->Factory()->GetConnection()->ProviderName() + QStringLiteral(": ") +
+                              FDatabase->Factory()->GetLogon()->GetConnectionDescription());
   else
-    statusBar()->showMessage(tr("Not logged on"));
+    FConnectionLabel->setText(tr("Not logged on"));
+  FConnectionLabel->setToolTip(FConnectionLabel->text());
 }
 
 void TMainForm::Logon() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class TDBObjectFactory;
 class TDatabaseTree;
@@ -95,6 +96,9 @@ class TMainForm : public QMainWindow {
   void CreateMenusAndToolBar();
   // "Window": tile, cascade, next, previous, close all, and the open child windows.
   void CreateWindowMenu();
+  // Tiles the child windows in the area as it is: a window larger than its tile at its minimum
+  // size overlaps its neighbour rather than the main window growing past the screen.
+  void TileWindows();
   // The first show: logon, then the start dialog.
   void Start();
   // The file dialog of a session type; empty when cancelled.
@@ -107,6 +111,8 @@ class TMainForm : public QMainWindow {
   TDestDatabase* FDatabase;                // not owned
   TWizardStarter* FWizardStarter = nullptr;  // not owned
   QMdiArea* FChildArea;
+  // The logon in use, in the status bar; a permanent widget, so menu hints do not wipe it out.
+  QLabel* FConnectionLabel;
   TDatabaseTree* FDatabaseTree;
   TSelectConvertTypeDlg* FSelectConvertType = nullptr;  // made on first use, then kept
   bool FStarted = false;

@@ -1,5 +1,6 @@
 #include "ui/USaveSessionDlg.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -84,16 +85,22 @@ void TSaveSessionDlg::Browse() {
   if (!name.isEmpty()) FFileName->setText(name);
 }
 
-bool TWindowSessionSaveDialogs::AskYesNo(const QString& question) { return TMessageBoxes::AskYesNo(FParent, question); }
+bool TWindowSessionSaveDialogs::AskYesNo(const QString& question) { return TMessageBoxes::AskYesNo(Parent(), question); }
 
 TSaveDialogResult TWindowSessionSaveDialogs::ShowSaveDialog(TSaveSessionDialogLogic& dialog) {
-  TSaveSessionDlg window(dialog, FParent);
+  TSaveSessionDlg window(dialog, Parent());
   window.exec();
   return window.Result();
 }
 
-void TWindowSessionSaveDialogs::ShowError(const QString& message) { TMessageBoxes::ShowError(FParent, message); }
+void TWindowSessionSaveDialogs::ShowError(const QString& message) { TMessageBoxes::ShowError(Parent(), message); }
 
 void TWindowSessionSaveDialogs::ShowBatchDialogForSession(TLogonBatchFileCreator* creator, const QString& sessionFile) {
-  TBatchFileDlg::ShowBatchDialog(FParent, creator, sessionFile, FSchedule);
+  TBatchFileDlg::ShowBatchDialog(Parent(), creator, sessionFile, FSchedule);
+}
+
+QWidget* TWindowSessionSaveDialogs::Parent() const {
+  if (FParent) return FParent;
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal ? modal : QApplication::activeWindow();
 }

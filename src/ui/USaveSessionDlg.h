@@ -47,6 +47,10 @@ class TWindowSessionSaveDialogs : public TSessionSaveDialogs {
   void ShowBatchDialogForSession(TLogonBatchFileCreator* creator, const QString& sessionFile) override;
 
  private:
+  // The given parent; without one the modal window in front (the wizard that saves), so the dialogs open
+  // over it and not somewhere on their own.
+  QWidget* Parent() const;
+
   QWidget* FParent;
   std::function<void(const QString& batchFile)> FSchedule;
 };

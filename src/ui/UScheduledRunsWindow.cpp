@@ -1,4 +1,5 @@
 #include "ui/UScheduledRunsWindow.h"
+#include "ui/UChildWindow.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -154,6 +155,7 @@ TScheduledRunsWindow* TScheduledRunsWindow::Open(QMdiArea* area, const QString& 
       child->setAttribute(Qt::WA_DeleteOnClose);
       child->resize(window->size().boundedTo(area->viewport()->size().expandedTo(window->minimumSizeHint())));
       child->show();
+      FitIntoArea(child);
     } else {
       window->show();
     }

@@ -105,10 +105,11 @@ TSetTableDlg::TSetTableDlg(TObject* owner) : TWizardDlg(owner) {
   header->setSectionResizeMode(mcInclude, QHeaderView::ResizeToContents);
   header->setStretchLastSection(true);
   const int character = fields->fontMetrics().averageCharWidth();
-  // Widths in characters, so that they follow the font and the screen's scale.
+  // Widths in characters, so that they follow the font and the screen's scale ("Written As" holds
+  // a whole date-time, whose digits are wider than the average character).
   // Never narrower than the caption, which would be clipped.
   const std::pair<TMapColumn, int> widths[] = {{mcFileColumn, 16}, {mcTableField, 18}, {mcFormat, 20},
-                                               {mcNullIf, 8},       {mcSample, 18},     {mcWritten, 20}};
+                                               {mcNullIf, 8},       {mcSample, 18},     {mcWritten, 24}};
   for (const auto& [column, width] : widths) {
     const int caption = header->fontMetrics().horizontalAdvance(MapCaptions.at(column)) + 3 * character;
     header->resizeSection(column, std::max(character * width, caption));

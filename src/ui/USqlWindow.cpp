@@ -1,4 +1,5 @@
 #include "ui/USqlWindow.h"
+#include "ui/UChildWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -171,6 +172,7 @@ TSqlWindow* TSqlWindow::Open(QMdiArea* area, TDBObjectFactory* factory, const QS
   const QSize room = area->viewport()->size();
   sub->resize(std::max(640, room.width() * 4 / 5), std::max(480, room.height() * 4 / 5));
   sub->show();
+  FitIntoArea(sub);
   window->FEditor->setFocus();
   if (runNow) window->Run();
   return window;
@@ -459,6 +461,10 @@ void TSqlWindow::CreateLayout(QWidget* findBar) {
   FConnection = new QLabel(statusBar);
   FConnection->setObjectName(QStringLiteral("lblConnection"));
   FConnection->setMaximumWidth(ConnectionWidth);
+  // Neither label may hold the window wide when the windows are tiled: the status text is in the
+  // messages too, the connection in the tooltip.
+  FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  FConnection->setMinimumWidth(ConnectionWidth / 3);
   statusBar->addWidget(FStatus, 1);
   statusBar->addPermanentWidget(FConnection);
 

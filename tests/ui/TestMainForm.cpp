@@ -12,10 +12,13 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -99,6 +102,31 @@ QStringList EnabledActions(QWidget* form) {
   return captions;
 }
 
+// The usable entries of the menus, submenus included, as a person finds them on opening each.
+QStringList EnabledMenuEntries(QMainWindow* form) {
+  QStringList captions;
+  std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+    Q_EMIT menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator() || !action->isVisible() || !action->isEnabled()) continue;
+      captions << QString(action->text()).remove(u'&');
+      if (action->menu()) walk(action->menu());
+    }
+  };
+  for (QAction* top : form->menuBar()->actions())
+    if (top->menu()) walk(top->menu());
+  captions.sort();
+  return captions;
+}
+
+// The usable buttons of the toolbar.
+QStringList EnabledToolButtons(QMainWindow* form) {
+  QStringList captions;
+  for (QToolButton* button : form->findChild<QToolBar*>(QStringLiteral("tbMain"))->findChildren<QToolButton*>())
+    if (button->isVisible() && button->isEnabled()) captions << QString(button->text()).remove(u'&');
+  return captions;
+}
+
 class MainForm : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -159,8 +187,13 @@ TEST_F(MainForm, CancelledLogonAtStartLeavesOnlyTheActionsWithoutALogonAndNoStar
   EXPECT_FALSE(form.IsLoggedOn());
   EXPECT_EQ(form.windowTitle(), "Quillmarrow -- Not Logged On");
   EXPECT_EQ(EnabledActions(&form), WithoutLogon);
-  EXPECT_FALSE(form.findChild<QToolButton*>(QStringLiteral("btnImportJson"))->isEnabled());
-  EXPECT_FALSE(form.findChild<QToolButton*>(QStringLiteral("btnOpenSession"))->isEnabled());
+  // The menus offer the same, and the Window menu its "Database" panel (no windows to arrange);
+  // the toolbar only "Logon".
+  QStringList menuEntries = WithoutLogon;
+  menuEntries << "Database";
+  menuEntries.sort();
+  EXPECT_EQ(EnabledMenuEntries(&form), menuEntries);
+  EXPECT_EQ(EnabledToolButtons(&form), QStringList{"Logon"});
   SaveScreenshot(&form, QStringLiteral("main_not_logged_on"));
 }
 
@@ -326,14 +359,17 @@ TEST_F(MainForm, TheWindowMenuListsArrangesAndClosesTheChildWindows) {
   };
   EXPECT_TRUE(listed().isEmpty());
   EXPECT_FALSE(Action(menu, "actTileWindows")->isEnabled());
-  for (const QString& title : {QStringLiteral("Orders & Items"), QStringLiteral("Log")}) {
+  for (const QString& title : {QStringLiteral("Orders & Items[*]"), QStringLiteral("Log")}) {
     auto* child = new QWidget;
     child->setWindowTitle(title);
     form.ChildArea()->addSubWindow(child)->show();
   }
+  // A changed window's title shows its "*" where the title's placeholder is, as on its title bar.
   EXPECT_EQ(listed(), (QStringList{"&1 Orders && Items", "&2 Log (active)"}));
+  form.ChildArea()->subWindowList().first()->widget()->setWindowModified(true);
+  EXPECT_EQ(listed(), (QStringList{"&1 Orders && Items*", "&2 Log (active)"}));
   menu->findChild<QAction*>("actWindow1")->trigger();
-  EXPECT_EQ(form.ChildArea()->activeSubWindow()->windowTitle(), "Orders & Items");
+  EXPECT_EQ(form.ChildArea()->activeSubWindow()->windowTitle(), "Orders & Items[*]");
   Action(menu, "actTileWindows")->trigger();
   const QList<QMdiSubWindow*> windows = form.ChildArea()->subWindowList();
   EXPECT_NE(windows[0]->geometry().topLeft(), windows[1]->geometry().topLeft());
