@@ -148,7 +148,9 @@ void TLogWindow::Copy() { QApplication::clipboard()->setText(ShownText()); }
 void TLogWindow::ShowAll() {
   const QStringList lines = FFeed->Shown();
   FText->setPlainText(lines.join(u'\n'));
+  // The last line's start, not its end: a long last line would scroll the time stamps out of view.
   FText->moveCursor(QTextCursor::End);
+  FText->moveCursor(QTextCursor::StartOfBlock);
   FText->ensureCursorVisible();
   FShownCount = lines.size();
   UpdateCount();
