@@ -196,7 +196,7 @@ void TDestTableView::ShowQuery(bool count) {
   if (FControls.ItemIndex(TTableDestControls::tlTable) < 0) return;
   const QString table = FControls.Text(TTableDestControls::tlTable);
   TDBDictionary& dictionary = *FFactory.GetDictionary();
-  FControls.OpenQuery(count ? dictionary.GetCountSql(FSchema, table) : dictionary.GetSelectAllSql(FSchema, table));
+  FControls.OpenQuery(&FFactory, count ? dictionary.GetCountSql(FSchema, table) : dictionary.GetSelectAllSql(FSchema, table));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -326,5 +326,6 @@ void TTableDestController::ShowDestData() {
   TTableDestOptions& options = *TableDestOptions();
   const QString table = options.GetTable().trimmed();
   if (table.isEmpty()) return;
-  ControlsOf(UIPackage()).OpenQuery(options.Factory()->GetDictionary()->GetSelectAllSql(options.GetSchema(), table));
+  ControlsOf(UIPackage()).OpenQuery(options.Factory(),
+                                    options.Factory()->GetDictionary()->GetSelectAllSql(options.GetSchema(), table));
 }

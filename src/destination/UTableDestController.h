@@ -75,8 +75,8 @@ class TTableDestControls {
   // The "Create Table" dialog's widgets, passing the user's actions to logic; owned by the
   // controls and valid while they live.
   virtual TCreateTableView* CreateTableView(TCreateTableDlg& logic) = 0;
-  // A query window on the destination connection running sql.
-  virtual void OpenQuery(const QString& sql) = 0;
+  // A query window on the destination (factory, borrowed) running sql.
+  virtual void OpenQuery(TDBObjectFactory* factory, const QString& sql) = 0;
 
   std::function<void()> OnSchemaChanged;
   std::function<void()> OnTableChanged;

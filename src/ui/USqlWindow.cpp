@@ -150,6 +150,12 @@ bool ReadSqlFile(const QString& fileName, QWidget* parent, QString* text, TTextE
 
 // --- Opening -----------------------------------------------------------------------------------
 
+void TSqlWindow::SetText(const QString& text) {
+  FEditor->setPlainText(text);
+  FEditor->document()->setModified(false);
+  UpdateCaption();
+}
+
 TSqlWindow* TSqlWindow::Open(QMdiArea* area, TDBObjectFactory* factory, const QString& fileName, const QString& text,
                              bool runNow) {
   QString content = text;

@@ -59,6 +59,8 @@ class TSqlWindow : public QWidget {
 
   // Reads the file into the editor; one message and false when it cannot be read.
   bool LoadFile(const QString& fileName);
+  // The editor's text, as if just opened (not modified).
+  void SetText(const QString& text);
   // Writes the text to the window's file (Save As without one); false when cancelled or failed
   // (one message, nothing else changed).
   bool Save();

@@ -3,13 +3,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "destination/UDestTableCreator.h"
 #include "platform/UException.h"
 #include "ui/UCreateTableForm.h"
 #include "ui/UMessageBoxes.h"
+#include "ui/USqlWindow.h"
 
 namespace {
 
@@ -136,8 +140,18 @@ TCreateTableView* TTableDestUIPackage::CreateTableView(TCreateTableDlg& logic) {
   return FCreateTableForm.data();
 }
 
-void TTableDestUIPackage::OpenQuery(const QString& sql) {
-  // The query window belongs to the main window's database browser; until it is there the
-  // statement is shown so the user can run it elsewhere.
-  TMessageBoxes::ShowDetailed(FPage, QStringLiteral("Query"), QStringLiteral("The statement for the table:"), sql);
+void TTableDestUIPackage::OpenQuery(TDBObjectFactory* factory, const QString& sql) {
+  // The wizard is modal, so the main window's SQL windows are out of reach: the query window
+  // opens in a window over it, runs at once, and closes with Esc.
+  QDialog dialog(FPage);
+  dialog.setObjectName(QStringLiteral("dlgViewData"));
+  dialog.setWindowTitle(QStringLiteral("View Data"));
+  auto* window = new TSqlWindow(factory, &dialog);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(window);
+  window->SetText(sql);
+  dialog.resize(900, 560);
+  QTimer::singleShot(0, window, [window] { window->Run(); });
+  dialog.exec();
 }

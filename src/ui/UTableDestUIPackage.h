@@ -45,7 +45,7 @@ class TTableDestUIPackage : public TUIPackage, public TTableDestControls {
   void BeginBusy() override;
   void EndBusy() override;
   TCreateTableView* CreateTableView(TCreateTableDlg& logic) override;
-  void OpenQuery(const QString& sql) override;
+  void OpenQuery(TDBObjectFactory* factory, const QString& sql) override;
 
  private:
   QComboBox* List(TList list) const { return FLists[list]; }

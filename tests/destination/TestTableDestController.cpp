@@ -106,7 +106,7 @@ class TMemoryTableDestControls : public TUIPackage, public TTableDestControls {
     Dialog = &logic;
     return &CreateView;
   }
-  void OpenQuery(const QString& sql) override { Queries.append(sql); }
+  void OpenQuery(TDBObjectFactory*, const QString& sql) override { Queries.append(sql); }
 
   // The user picks the item of the list with this text.
   void Choose(TList list, const QString& text) {

@@ -3,6 +3,7 @@
 // dialog, the run, the session saved and the wizard closed; then the session reopened and run
 // again. Nothing stands in for a step.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -221,6 +222,19 @@ TEST_F(WizardEndToEndTest, ANestedDocumentGoesIntoANewSqliteTableIsSavedReopened
     EXPECT_TRUE(Child<QPlainTextEdit>(wizard, "memOutput")->toPlainText().contains("Total Convert Records: 3"));
     EXPECT_EQ(Rows(sql, "select id from orders order by id"), QStringList({"1", "2", "3"}));
     EXPECT_EQ(Rows(sql, "select total from orders where id = 3"), QStringList({"42.25"}));
+
+    // "View" shows the table's rows in a query window over the wizard.
+    int viewed = -1;
+    WhenModal<QDialog>([&](QDialog* dialog) {
+      auto* grid = dialog->findChild<QAbstractItemView*>("grdResult");
+      ASSERT_NE(grid, nullptr) << dialog->objectName().toStdString();
+      WaitFor([&] { return grid->model() && grid->model()->rowCount() == 3; });
+      viewed = grid->model()->rowCount();
+      SaveScreenshot(dialog, "e2e-1to1-view-data");
+      dialog->reject();
+    });
+    QTest::mouseClick(Child<QPushButton>(wizard, "btnView"), Qt::LeftButton);
+    EXPECT_EQ(viewed, 3);
 
     // "Save Session", then "Close" asks nothing more.
     Answers.SaveAs = sessionFile;
