@@ -11,13 +11,13 @@
 #include <QTime>
 #include <algorithm>
 #include <deque>
+#include <string>
 
 #include "access/SQLiteUniProvider.h"
 #include "access/UBackend.h"
 #include "access/UConnection.h"
 #include "access/UUniProvider.h"
 #include "access/UUniQuery.h"
-#include "platform/UStringUtils.h"
 
 namespace {
 
@@ -154,15 +154,69 @@ QVariant ValueOf(sqlite3_stmt* statement, int column, int sqlType) {
   }
 }
 
-bool IsLongText(TFieldType type) { return type == ftMemo || type == ftWideMemo || type == ftFmtMemo || type == ftOraClob; }
+// Appends the UTF-8 form of the text to out; returns the index of an unpaired surrogate, which has
+// no UTF-8 form, or -1. One pass, and no allocation once out has grown to the longest text.
+qsizetype AppendUtf8(QStringView text, std::string& out) {
+  const char16_t* data = text.utf16();
+  const qsizetype size = text.size();
+  out.reserve(out.size() + size_t(size) * 3);
+  for (qsizetype i = 0; i < size; ++i) {
+    const char32_t unit = data[i];
+    if (unit < 0x80) {
+      out.push_back(char(unit));
+    } else if (unit < 0x800) {
+      out.push_back(char(0xC0 | (unit >> 6)));
+      out.push_back(char(0x80 | (unit & 0x3F)));
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      if (unit >= 0xDC00 || i + 1 >= size || data[i + 1] < 0xDC00 || data[i + 1] > 0xDFFF) return i;
+      const char32_t point = 0x10000 + ((unit - 0xD800) << 10) + (char32_t(data[i + 1]) - 0xDC00);
+      ++i;
+      out.push_back(char(0xF0 | (point >> 18)));
+      out.push_back(char(0x80 | ((point >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((point >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (point & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | (unit >> 12)));
+      out.push_back(char(0x80 | ((unit >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (unit & 0x3F)));
+    }
+  }
+  return -1;
+}
+
+// "yyyy-mm-dd hh:mm:ss.fff", the text the driver stores for a timestamp.
+void AppendTimestamp(const TTimestamp& time, std::string& out) {
+  const auto digits = [&](int value, int count) {
+    char text[8];
+    for (int k = count - 1; k >= 0; --k, value /= 10) text[k] = char('0' + value % 10);
+    out.append(text, size_t(count));
+  };
+  digits(time.Date().year(), 4);
+  out.push_back('-');
+  digits(time.Date().month(), 2);
+  out.push_back('-');
+  digits(time.Date().day(), 2);
+  out.push_back(' ');
+  digits(time.Time().hour(), 2);
+  out.push_back(':');
+  digits(time.Time().minute(), 2);
+  out.push_back(':');
+  digits(time.Time().second(), 2);
+  out.push_back('.');
+  digits(time.Microsecond() / 1000, 3);
+}
 
 // Binds one parameter the way the ODBC driver stores it: integers and booleans as integers,
 // floating point as reals, date and time values as "yyyy-mm-dd hh:mm:ss.fff" text (with an
-// offset: its ISO text), binary data as blobs, texts as UTF-8 with their length.
-void Bind(sqlite3* db, sqlite3_stmt* statement, int position, const TParam& param) {
+// offset: its ISO text), binary data as blobs, texts as UTF-8 with their length. Texts are encoded
+// into buffer, which the statement reads until the next execution binds again.
+void Bind(sqlite3* db, sqlite3_stmt* statement, int position, const TParam& param, std::string& buffer) {
   const TFieldType type = param.DataType();
   const QVariant& value = param.Value();
   int result = SQLITE_OK;
+  const auto bindBuffer = [&] {
+    return sqlite3_bind_text64(statement, position, buffer.data(), buffer.size(), SQLITE_STATIC, SQLITE_UTF8);
+  };
   if (param.IsNull()) {
     result = sqlite3_bind_null(statement, position);
   } else if (IsNumericFieldType(type) && type != ftFloat && type != ftCurrency && type != ftBCD) {
@@ -175,33 +229,28 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, int position, const TParam& para
     const TTimestamp time = value.metaType() == QMetaType::fromType<TTimestamp>()
                                 ? value.value<TTimestamp>()
                                 : TTimestamp::FromDateTime(value.toDateTime());
-    const QString text = time.HasOffset()
-                             ? time.IsoText()
-                             : QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
-                                   .arg(time.Date().year(), 4, 10, QLatin1Char('0'))
-                                   .arg(time.Date().month(), 2, 10, QLatin1Char('0'))
-                                   .arg(time.Date().day(), 2, 10, QLatin1Char('0'))
-                                   .arg(time.Time().hour(), 2, 10, QLatin1Char('0'))
-                                   .arg(time.Time().minute(), 2, 10, QLatin1Char('0'))
-                                   .arg(time.Time().second(), 2, 10, QLatin1Char('0'))
-                                   .arg(time.Microsecond() / 1000, 3, 10, QLatin1Char('0'));
-    const QByteArray bytes = text.toUtf8();
-    result = sqlite3_bind_text64(statement, position, bytes.constData(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    buffer.clear();
+    if (time.HasOffset())
+      AppendUtf8(time.IsoText(), buffer);
+    else
+      AppendTimestamp(time, buffer);
+    result = bindBuffer();
   } else if (IsBinaryLobFieldType(type) || type == ftBytes) {
     const QByteArray bytes = value.toByteArray();
     result = sqlite3_bind_blob64(statement, position, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
   } else {
-    const QString text = value.toString();
-    const qsizetype unpaired = IndexOfUnpairedSurrogate(text);
+    // A text parameter holds a QString; reading it in place saves a copy per value.
+    const QString copy = value.typeId() == QMetaType::QString ? QString() : value.toString();
+    const QString& text = value.typeId() == QMetaType::QString ? *static_cast<const QString*>(value.constData()) : copy;
+    buffer.clear();
+    const qsizetype unpaired = AppendUtf8(text, buffer);
     if (unpaired >= 0)
       throw Exception(QStringLiteral("The text of parameter %1 holds an unpaired UTF-16 surrogate (U+%2) at character "
                                      "%3, which has no UTF-8 form")
                           .arg(param.Name().isEmpty() ? QStringLiteral("?") : param.Name(),
                                QString::number(text.at(unpaired).unicode(), 16).toUpper())
                           .arg(unpaired + 1));
-    (void)IsLongText;
-    const QByteArray bytes = text.toUtf8();
-    result = sqlite3_bind_text64(statement, position, bytes.constData(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    result = bindBuffer();
   }
   Check(result, db);
 }
@@ -217,8 +266,9 @@ class TSqliteStatement : public TDbStatement {
     CloseResult();
     if (!prepared || !FStatement) Compile(sql);
     const int count = sqlite3_bind_parameter_count(FStatement);
+    if (FBuffers.size() < markers.size()) FBuffers.resize(markers.size());
     for (size_t marker = 0; marker < markers.size() && static_cast<int>(marker) < count; ++marker)
-      Bind(FDb, FStatement, static_cast<int>(marker) + 1, *markers[marker]);
+      Bind(FDb, FStatement, static_cast<int>(marker) + 1, *markers[marker], FBuffers[marker]);
     const qint64 changesBefore = sqlite3_total_changes64(FDb);
     FStep = sqlite3_step(FStatement);
     if (FStep != SQLITE_ROW && FStep != SQLITE_DONE) {
@@ -339,6 +389,7 @@ class TSqliteStatement : public TDbStatement {
   int FStep = SQLITE_DONE;  // the result of the last step
   bool FBuffered = false;
   std::deque<std::vector<QVariant>> FRows;  // a result read whole, rows not yet fetched
+  std::vector<std::string> FBuffers;        // the texts bound at the markers
 };
 
 class TSqliteSession : public TDbSession {
