@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # End to end: quillmarrow importing the 1,000,000-record JSON Lines file of bench/gen_orders.py
 # into SQLite and into PostgreSQL, side by side in one run with sqlite-utils insert --nl (SQLite)
-# and psql \copy into a staging table plus INSERT ... SELECT (PostgreSQL). Prints records/s, the
-# ratio and peak memory of every route.
+# and psql \copy into a staging table plus INSERT ... SELECT (PostgreSQL). SQLite runs through
+# both clients: the SQLite library (the default) and the SQLite3 ODBC driver (config.ini
+# [ODBC] SqliteDriver=SQLite3). Prints records/s, the ratio and peak memory of every route.
 #
 #   bench/e2e-import.sh [records]     (default 1000000; scripts/bench.sh runs it too)
 set -euo pipefail
@@ -61,11 +62,17 @@ session "$work/orders.jif"
 
 # SQLite
 sqlite3 "$work/qm.db" "create table orders ($columns)"
+sqlite3 "$work/qo.db" "create table orders ($columns)"
+mkdir -p "$work/odbc-home/Quillmarrow"
+printf '[ODBC]\nSqliteDriver=SQLite3\n' > "$work/odbc-home/Quillmarrow/config.ini"
+read -r qo_s qo_k < <(XDG_DATA_HOME=$work/odbc-home measure "$exe" "session=$work/orders.jif" dbtype=SQLite \
+  "database=$work/qo.db" "logfile=$work/qo.log")
 read -r qm_s qm_k < <(measure "$exe" "session=$work/orders.jif" dbtype=SQLite "database=$work/qm.db" "logfile=$work/qm.log")
 read -r su_s su_k < <(measure sqlite-utils insert "$work/su.db" orders "$source" --nl)
-echo "rows: quillmarrow $(sqlite3 "$work/qm.db" 'select count(*) from orders'), sqlite-utils $(sqlite3 "$work/su.db" 'select count(*) from orders')"
+echo "rows: quillmarrow $(sqlite3 "$work/qm.db" 'select count(*) from orders'), through ODBC $(sqlite3 "$work/qo.db" 'select count(*) from orders'), sqlite-utils $(sqlite3 "$work/su.db" 'select count(*) from orders')"
 report "SQLite: sqlite-utils insert --nl" "$su_s" "$su_k"
-report "SQLite: quillmarrow" "$qm_s" "$qm_k" "$su_s"
+report "SQLite: quillmarrow, SQLite3 ODBC driver" "$qo_s" "$qo_k" "$su_s"
+report "SQLite: quillmarrow, SQLite library" "$qm_s" "$qm_k" "$su_s"
 
 # PostgreSQL
 "$top/scripts/pg-test-server.sh" start "$pg" >/dev/null
