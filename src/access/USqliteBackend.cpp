@@ -255,6 +255,30 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, int position, const TParam& para
   Check(result, db);
 }
 
+// Runs every statement of the text, as the driver runs them; returns the rows the last one changed.
+qint64 RunText(sqlite3* db, const QString& sql) {
+  const QByteArray text = sql.toUtf8();
+  const char* next = text.constData();
+  const char* end = next + text.size();
+  qint64 rows = 0;
+  while (next < end) {
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    Check(sqlite3_prepare_v2(db, next, static_cast<int>(end - next), &statement, &tail), db);
+    next = tail;
+    if (!statement) continue;
+    const qint64 before = sqlite3_total_changes64(db);
+    int result = SQLITE_ROW;
+    while (result == SQLITE_ROW) result = sqlite3_step(statement);
+    const QString message = result == SQLITE_DONE ? QString() : ErrorText(db);
+    const bool writes = !sqlite3_stmt_readonly(statement);
+    sqlite3_finalize(statement);
+    if (!message.isEmpty()) throw EDatabaseError(message);
+    rows = writes ? sqlite3_total_changes64(db) - before : 0;
+  }
+  return rows;
+}
+
 class TSqliteStatement : public TDbStatement {
  public:
   TSqliteStatement(sqlite3* db, bool fetchAll) : FDb(db), FFetchAll(fetchAll) {}
@@ -345,6 +369,8 @@ class TSqliteStatement : public TDbStatement {
     // The rest of a statement that returns rows is not read: the driver discards it too.
     if (FStatement) sqlite3_reset(FStatement);
     FStep = SQLITE_DONE;
+    // Statements after the first of the text run now, as the driver runs them.
+    if (!FTail.trimmed().isEmpty()) RunText(FDb, QString::fromUtf8(FTail));
   }
 
   void CloseResult() override {
@@ -361,9 +387,11 @@ class TSqliteStatement : public TDbStatement {
     sqlite3_finalize(FStatement);
     FStatement = nullptr;
     const QByteArray text = sql.toUtf8();
+    const char* tail = nullptr;
     Check(sqlite3_prepare_v3(FDb, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
-                             &FStatement, nullptr),
+                             &FStatement, &tail),
           FDb);
+    FTail = tail ? QByteArray(tail, text.constData() + text.size() - tail) : QByteArray();
     // An empty statement (only blanks or comments) compiles to nothing; it runs as nothing too.
     if (!FStatement) Check(sqlite3_prepare_v3(FDb, "select 1 where 0", -1, 0, &FStatement, nullptr), FDb);
   }
@@ -390,6 +418,7 @@ class TSqliteStatement : public TDbStatement {
   bool FBuffered = false;
   std::deque<std::vector<QVariant>> FRows;  // a result read whole, rows not yet fetched
   std::vector<std::string> FBuffers;        // the texts bound at the markers
+  QByteArray FTail;                         // the text after the first statement
 };
 
 class TSqliteSession : public TDbSession {
@@ -409,29 +438,7 @@ class TSqliteSession : public TDbSession {
     if (!sqlite3_get_autocommit(FDb)) Run("rollback");
   }
 
-  qint64 ExecSQL(const QString& sql) override {
-    // Every statement of the text runs, as the driver runs them.
-    const QByteArray text = sql.toUtf8();
-    const char* next = text.constData();
-    const char* end = next + text.size();
-    qint64 rows = 0;
-    while (next < end) {
-      sqlite3_stmt* statement = nullptr;
-      const char* tail = nullptr;
-      Check(sqlite3_prepare_v2(FDb, next, static_cast<int>(end - next), &statement, &tail), FDb);
-      next = tail;
-      if (!statement) continue;
-      const qint64 before = sqlite3_total_changes64(FDb);
-      int result = SQLITE_ROW;
-      while (result == SQLITE_ROW) result = sqlite3_step(statement);
-      const QString message = result == SQLITE_DONE ? QString() : ErrorText(FDb);
-      const bool writes = !sqlite3_stmt_readonly(statement);
-      sqlite3_finalize(statement);
-      if (!message.isEmpty()) throw EDatabaseError(message);
-      rows = writes ? sqlite3_total_changes64(FDb) - before : 0;
-    }
-    return rows;
-  }
+  qint64 ExecSQL(const QString& sql) override { return RunText(FDb, sql); }
 
   std::unique_ptr<TDbStatement> NewStatement() override { return std::make_unique<TSqliteStatement>(FDb, FFetchAll); }
 

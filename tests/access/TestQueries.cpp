@@ -434,6 +434,11 @@ TSqliteRun RunOnSqlite(const QString& file, const QString& driver) {
   }
   run.RowCounts.append(QString::number(connection->ExecSQL("update t set b = b * 2 where a < 3")));
   run.RowCounts.append(QString::number(connection->ExecSQL("create table other (o int)")));
+  TUniQuery several(connection.get());
+  several.SetParamCheck(false);
+  several.SetSQL("create table two (x int); insert into two values (1); insert into two values (2);");
+  several.Execute();
+  run.RowCounts.append(QString::number(connection->ExecSQL("delete from two")));
 
   for (const char* sql :
        {"select * from t order by a", "select * from vw order by a",
@@ -489,6 +494,7 @@ TEST(SqliteClients, TheLibraryAndTheOdbcDriverLookTheSameFromAboveTheLayer) {
   same(native.Errors, odbc.Errors, "errors");
   same(native.Catalogue, odbc.Catalogue, "catalogue");
   EXPECT_EQ(native.Errors.value(0), "[SQLite]UNIQUE constraint failed: t.a (19)");
+  EXPECT_EQ(native.RowCounts.join(" "), "1 1 1 2 0 2");  // the last: a query's text of several statements
 
   // Where they differ: a NUL inside a text read back survives the library, the driver ends the
   // text there.
