@@ -600,6 +600,9 @@ std::unique_ptr<TDbSession> OpenSqliteSession(const TConnection& connection) {
   }
   // How long a statement waits for a file another connection has locked, as the driver's Timeout.
   sqlite3_busy_timeout(db, connection.LoginTimeout() * 1000);
+  // The driver's durability: the file is synced at commits but not at every write of the rollback
+  // journal.
+  sqlite3_exec(db, "pragma synchronous = normal", nullptr, nullptr, nullptr);
   return std::make_unique<TSqliteSession>(db, TUniProvider::FetchesAll(connection));
 }
 

@@ -442,7 +442,8 @@ TSqliteRun RunOnSqlite(const QString& file, const QString& driver) {
 
   for (const char* sql :
        {"select * from t order by a", "select * from vw order by a",
-        "select 1, 'a', 1.5, x'00', null, a + 1, typeof(a), b || '' from t order by a", "select * from t where 0"}) {
+        "select 1, 'a', 1.5, x'00', null, a + 1, typeof(a), b || '' from t order by a", "select * from t where 0",
+        "pragma synchronous"}) {
     TUniQuery select(connection.get());
     select.SetSQL(sql);
     select.Open();
