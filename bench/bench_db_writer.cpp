@@ -309,6 +309,8 @@ void LoadDirectSqlite(int rows, const QString& sqliteFile) {
     std::exit(1);
   };
   check(sqlite3_open(sqliteFile.toUtf8().constData(), &db), "open");
+  // As the access layer opens the file: synced at commits only.
+  check(sqlite3_exec(db, "pragma synchronous = normal", nullptr, nullptr, nullptr), "pragma");
   check(sqlite3_exec(db, ("drop table if exists " + TableName).toUtf8().constData(), nullptr, nullptr, nullptr), "drop");
   check(sqlite3_exec(db, CreateTableSql(false).toUtf8().constData(), nullptr, nullptr, nullptr), "create");
   sqlite3_stmt* insert = nullptr;
