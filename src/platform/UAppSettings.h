@@ -143,7 +143,7 @@ inline constexpr TSettingDeclaration ConfigIniSettings[] = {
      .Page = TSettingPage::Connections, .Caption = u"PostgreSQL driver options", .AppliesAtStart = true},
     {.Id = TConfigKey::SqliteDriverOptions, .Section = u"ODBC", .Key = u"SqliteDriverOptions",
      .Values = TSettingValues::AnyText, .Default = u"",
-     .Meaning = u"further \"key=value;\" attributes of SQLite connection strings",
+     .Meaning = u"further \"key=value;\" attributes of SQLite connection strings (with an ODBC driver only)",
      .Page = TSettingPage::Connections, .Caption = u"SQLite driver options", .AppliesAtStart = true},
     // 15 rather than the driver's own default: FreeTDS otherwise waits 60 seconds for a server
     // that is not there.
