@@ -1,7 +1,8 @@
 // Rows per second of an append load through the database writer, against the same prepared
-// insert issued directly through the same ODBC driver with the same connection string, in one
-// run: 1,000,000 records into a SQLite file and 200,000 into PostgreSQL, ten columns each, a
-// commit every 1000 records on both routes.
+// insert issued directly through the same client with the same settings, in one run: 1,000,000
+// records into a SQLite file and 200,000 into PostgreSQL, ten columns each, a commit every 1000
+// records on every route. SQLite runs both clients of the access layer side by side: the SQLite
+// library itself (the default) and the SQLite3 ODBC driver.
 //
 // The writer gets the records as the JSON reader hands them over, as texts: "true", "9391.66",
 // "2019-01-07 01:00:26", the day-first "15/01/2019", "null"; it converts every value (numbers,
@@ -16,6 +17,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -206,9 +208,10 @@ struct TTextBuffer {
   }
 };
 
-void LoadDirect(bool postgres, int rows, const QString& sqliteFile) {
+void LoadDirect(bool postgres, int rows, const QString& sqliteFile, const QString& driver = QString()) {
   TConnection settings(postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"));
   Configure(settings, postgres, sqliteFile);
+  settings.SetDriver(driver);
   const QByteArray connectionString =
       TUniProvider::ForName(settings.ProviderName()).ConnectionString(settings, settings.Password()).toUtf8();
   SQLHENV env = nullptr;
@@ -297,14 +300,80 @@ void LoadDirect(bool postgres, int rows, const QString& sqliteFile) {
   SQLFreeHandle(SQL_HANDLE_ENV, env);
 }
 
+// The same through the SQLite library: one prepared insert, texts bound as UTF-8 without a copy.
+void LoadDirectSqlite(int rows, const QString& sqliteFile) {
+  sqlite3* db = nullptr;
+  const auto check = [&](int result, const char* what) {
+    if (result == SQLITE_OK || result == SQLITE_DONE) return;
+    std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  };
+  check(sqlite3_open(sqliteFile.toUtf8().constData(), &db), "open");
+  // As the access layer opens the file: synced at commits only.
+  check(sqlite3_exec(db, "pragma synchronous = normal", nullptr, nullptr, nullptr), "pragma");
+  check(sqlite3_exec(db, ("drop table if exists " + TableName).toUtf8().constData(), nullptr, nullptr, nullptr), "drop");
+  check(sqlite3_exec(db, CreateTableSql(false).toUtf8().constData(), nullptr, nullptr, nullptr), "create");
+  sqlite3_stmt* insert = nullptr;
+  check(sqlite3_prepare_v2(db,
+                           "insert into qm_bench_orders (id, customer, amount, qty, paid, created, ship_date, note, "
+                           "city, zip) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                           -1, &insert, nullptr),
+        "prepare");
+  // The texts, converted once: the ceiling leaves out what the records cost before the insert.
+  struct TTexts {
+    QByteArray Customer, Created, Ship, Note, City, Zip;
+  };
+  std::vector<TTexts> texts;
+  for (const TOrder& order : Pool())
+    texts.push_back({order.Texts[1].toUtf8(), order.Texts[5].toUtf8(),
+                     order.ShipDate.toString(QStringLiteral("yyyy-MM-dd 00:00:00")).toUtf8(),
+                     order.Texts[7] == QStringLiteral("null") ? QByteArray() : order.Texts[7].toUtf8(),
+                     order.Texts[8].toUtf8(), order.Texts[9].toUtf8()});
+  const auto text = [&](int n, const QByteArray& value) {
+    if (value.isNull())
+      sqlite3_bind_null(insert, n);
+    else
+      sqlite3_bind_text(insert, n, value.constData(), int(value.size()), SQLITE_STATIC);
+  };
+  check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), "begin");
+  const std::vector<TOrder>& pool = Pool();
+  for (int row = 0; row < rows; ++row) {
+    const TOrder& order = pool[size_t(row) % pool.size()];
+    const TTexts& values = texts[size_t(row) % pool.size()];
+    sqlite3_bind_int64(insert, 1, row + 1);
+    text(2, values.Customer);
+    sqlite3_bind_double(insert, 3, order.Amount);
+    sqlite3_bind_int64(insert, 4, order.Qty);
+    sqlite3_bind_int(insert, 5, order.Paid ? 1 : 0);
+    text(6, values.Created);
+    text(7, values.Ship);
+    text(8, values.Note);
+    text(9, values.City);
+    text(10, values.Zip);
+    check(sqlite3_step(insert), "insert");
+    sqlite3_reset(insert);
+    if ((row + 1) % CommitEvery == 0) {
+      check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), "commit");
+      check(sqlite3_exec(db, "begin", nullptr, nullptr, nullptr), "begin");
+    }
+  }
+  check(sqlite3_exec(db, "commit", nullptr, nullptr, nullptr), "commit");
+  sqlite3_finalize(insert);
+  check(sqlite3_exec(db, ("drop table " + TableName).toUtf8().constData(), nullptr, nullptr, nullptr), "drop");
+  sqlite3_close(db);
+}
+
 // ------------------------------------------------------------------------------------------------
 // The writer route, driven as the conversion loop drives it.
 
-void LoadThroughWriter(bool postgres, int rows, const QString& sqliteFile, benchmark::State& state) {
+// driver: the SQLite client ("native" or an ODBC driver name); empty for the kind's default.
+void LoadThroughWriter(bool postgres, int rows, const QString& sqliteFile, benchmark::State& state,
+                       const QString& driver = QString()) {
   state.PauseTiming();
   TDBObjectFactory factory(postgres ? QStringLiteral("Postgres") : QStringLiteral("Sqlite"));
   TConnection& connection = *factory.GetConnection();
   Configure(connection, postgres, sqliteFile);
+  if (!driver.isEmpty()) connection.SetDriver(driver);
   connection.Connect();
   connection.ExecSQL(QStringLiteral("drop table if exists ") + TableName);
   connection.ExecSQL(CreateTableSql(postgres));
@@ -348,13 +417,24 @@ void Report(benchmark::State& state, int rows) {
   state.counters["rows"] = rows;
 }
 
-void BM_SqliteDirectPreparedInsert(benchmark::State& state) {
-  for (auto _ : state) LoadDirect(false, SqliteRows, SqliteFile("direct.db"));
+// The direct ODBC route names the ODBC driver: the kind's default is the library.
+void BM_SqliteOdbcDirectPreparedInsert(benchmark::State& state) {
+  for (auto _ : state) LoadDirect(false, SqliteRows, SqliteFile("direct.db"), QStringLiteral("SQLite3"));
   Report(state, SqliteRows);
 }
 
-void BM_SqliteWriterAppend(benchmark::State& state) {
-  for (auto _ : state) LoadThroughWriter(false, SqliteRows, SqliteFile("writer.db"), state);
+void BM_SqliteOdbcWriterAppend(benchmark::State& state) {
+  for (auto _ : state) LoadThroughWriter(false, SqliteRows, SqliteFile("writer-odbc.db"), state, QStringLiteral("SQLite3"));
+  Report(state, SqliteRows);
+}
+
+void BM_SqliteNativeDirectPreparedInsert(benchmark::State& state) {
+  for (auto _ : state) LoadDirectSqlite(SqliteRows, SqliteFile("direct-native.db"));
+  Report(state, SqliteRows);
+}
+
+void BM_SqliteNativeWriterAppend(benchmark::State& state) {
+  for (auto _ : state) LoadThroughWriter(false, SqliteRows, SqliteFile("writer-native.db"), state, QStringLiteral("native"));
   Report(state, SqliteRows);
 }
 
@@ -376,8 +456,10 @@ void BM_PostgresWriterAppend(benchmark::State& state) {
   Report(state, PostgresRows);
 }
 
-BENCHMARK(BM_SqliteDirectPreparedInsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SqliteWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteOdbcDirectPreparedInsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteOdbcWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteNativeDirectPreparedInsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SqliteNativeWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostgresDirectPreparedInsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostgresWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,7 +8,9 @@
 # quillmarrow appends into a table that exists, once clean and once with a CHECK constraint that
 # refuses every hundredth id (1% of the records). Prints records/s, the ratio to quillmarrow's clean
 # run and the peak memory (/usr/bin/time, the client process only) of every route, then the targets
-# of the fast-writes work, each met or not met.
+# of the fast-writes work, each met or not met. quillmarrow writes SQLite through the SQLite library
+# (the default) and, for comparison, through the SQLite3 ODBC driver (config.ini [ODBC]
+# SqliteDriver=SQLite3).
 #
 #   bench/e2e-import.sh [records]     (default 1000000, the first records of orders.jsonl; scripts/bench.sh runs it too)
 #
@@ -105,6 +107,14 @@ sqlite3 "$work/qm.db" "create table orders ($columns)"
 measure sqlite_qm "SQLite: quillmarrow (append)" 0 \
   "$exe" "session=$work/orders.jif" dbtype=SQLite "database=$work/qm.db" "logfile=$work/qm.log"
 rows[sqlite_qm]=$(sqlite3 "$work/qm.db" 'select count(*) from orders')
+
+# The same import through the SQLite3 ODBC driver, which config.ini can still choose.
+sqlite3 "$work/qo.db" "create table orders ($columns)"
+mkdir -p "$work/odbc-home/Quillmarrow"
+printf '[ODBC]\nSqliteDriver=SQLite3\n' > "$work/odbc-home/Quillmarrow/config.ini"
+measure sqlite_odbc "SQLite: quillmarrow through the SQLite3 ODBC driver" 0 \
+  env "XDG_DATA_HOME=$work/odbc-home" "$exe" "session=$work/orders.jif" dbtype=SQLite "database=$work/qo.db" "logfile=$work/qo.log"
+rows[sqlite_odbc]=$(sqlite3 "$work/qo.db" 'select count(*) from orders')
 
 sqlite3 "$work/qm-refused.db" "create table orders_refused ($columns, $refuse_check)"
 clear_bad_rows

@@ -37,9 +37,10 @@ std::unique_ptr<TConnection> ConnectPgTestServer() {
   return connection;
 }
 
-std::unique_ptr<TConnection> ConnectSqliteFile(const QString& fileName) {
+std::unique_ptr<TConnection> ConnectSqliteFile(const QString& fileName, const QString& driver) {
   auto connection = std::make_unique<TConnection>(QStringLiteral("SQLite"));
   connection->SetDatabase(fileName);
+  connection->SetDriver(driver);
   connection->Connect();
   return connection;
 }

@@ -27,8 +27,9 @@ std::optional<TPgTestServer> PgTestServer();
 
 // A new, open PostgreSQL connection to the test server (the "PostgreSQL" provider).
 std::unique_ptr<TConnection> ConnectPgTestServer();
-// A new, open SQLite connection to the file (created when missing).
-std::unique_ptr<TConnection> ConnectSqliteFile(const QString& fileName);
+// A new, open SQLite connection to the file (created when missing), through the SQLite library or
+// the named ODBC driver ("SQLite3").
+std::unique_ptr<TConnection> ConnectSqliteFile(const QString& fileName, const QString& driver = QString());
 
 // A name no other test process uses at the same time ("prefix_<pid>_<n>", lower case), for
 // schemas and tables on the shared server.

@@ -1,7 +1,8 @@
 #pragma once
-// A connection of the access layer: one ODBC connection (unixODBC, wide calls) to a database of
-// one provider ("SQL Server", "PostgreSQL", "SQLite"), opened from a DSN-less connection string
-// that the provider builds from the settings below. Connecting never prompts.
+// A connection of the access layer to a database of one provider ("SQL Server", "PostgreSQL",
+// "SQLite"): an ODBC connection (unixODBC, wide calls) opened from a DSN-less connection string that
+// the provider builds from the settings below, or a session of the kind's own client library when
+// the provider uses it (TUniProvider::UsesNativeClient). Connecting never prompts.
 //
 // Ownership: the connection outlives the query, script and metadata objects made on it; when it
 // is released first they are detached and raise on their next use. A connection and the objects
@@ -15,6 +16,7 @@
 #include "platform/UException.h"
 #include "platform/UNameValueList.h"
 
+class TDbSession;
 class TUniProvider;
 class TUniStatementUser;
 
@@ -52,7 +54,8 @@ class TConnection {
   void SetUsername(const QString& username) { FUsername = username; }
   const QString& Password() const { return FPassword; }
   void SetPassword(const QString& password) { FPassword = password; }
-  // ODBC driver name as registered with unixODBC; empty uses the provider's default.
+  // ODBC driver name as registered with unixODBC; empty uses the provider's default. For SQLite,
+  // "native" (any letter case) is the SQLite library itself rather than an ODBC driver.
   const QString& Driver() const { return FDriver; }
   void SetDriver(const QString& driver) { FDriver = driver; }
   // Further "key=value;" attributes appended to the connection string (for example
@@ -83,7 +86,7 @@ class TConnection {
   void Connect();
   // Closes the connection; an open transaction is rolled back. Never throws.
   void Disconnect();
-  virtual bool IsConnected() const { return FHandle != nullptr; }
+  virtual bool IsConnected() const { return FSession != nullptr; }
   // Whether the driver has found the link to the server lost (a statement failed with it): the
   // connection is open but can do nothing until it is opened again. False while closed, and
   // when the driver cannot tell.
@@ -113,15 +116,14 @@ class TConnection {
   // and tests. Throws for an unknown provider.
   QString SafeConnectionString() const;
 
-  // For the layer's statement objects: the ODBC connection handle (throws Exception "Connection
-  // is not open: <provider>" while closed), and the list of users told before the handle goes.
-  void* RequireHandle() const;
+  // For the layer's statement objects: the open session (throws Exception "Connection is not
+  // open: <provider>" while closed), and the list of users told before the session goes.
+  TDbSession& RequireSession() const;
   void AddStatementUser(TUniStatementUser* user);
   void RemoveStatementUser(TUniStatementUser* user);
   const TUniProvider& Provider() const;
 
  private:
-  void SetAutoCommit(bool on);
   void ReleaseStatements();
   QString MaskPassword(const QString& text) const;
 
@@ -136,16 +138,16 @@ class TConnection {
   QString FDriverOptions;
   int FLoginTimeout;
   TNameValueList FSpecificOptions;
-  void* FHandle = nullptr;  // SQLHDBC while connected
+  std::unique_ptr<TDbSession> FSession;  // while connected
   bool FInTransaction = false;
   std::vector<TUniStatementUser*> FStatementUsers;  // not owned
 };
 
-// Something that holds ODBC statement handles of a connection (queries, scripts, metadata).
+// Something that holds statements of a connection (queries, scripts, metadata).
 class TUniStatementUser {
  public:
   virtual ~TUniStatementUser() = default;
-  // The connection is closing: free the statement handles now.
+  // The connection is closing: free the statements now.
   virtual void ReleaseStatement() = 0;
   // The connection is being released: forget it.
   virtual void ConnectionReleased() = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // Catalogue listings of the connected database through the driver's catalogue functions
-// (SQLTables, SQLColumns, SQLStatistics), read completely on Open and returned with these
+// (SQLTables, SQLColumns, SQLStatistics) or the native client's catalogue, read completely on Open and returned with these
 // fields, whatever the driver calls its columns:
 //
 //   "Tables"        TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE ("TABLE", "VIEW", ...)
@@ -52,9 +52,6 @@ class TUniMetaData : public TUniDataSet, public TUniStatementUser {
   void SetFieldNames(const QStringList& names);
   void AddRow(std::vector<QVariant> values) { FRows.push_back(TRow{std::move(values)}); }
   void ShowRow();
-  void ReadTables(void* statement);
-  void ReadColumns(void* statement);
-  void ReadIndexes(void* statement, bool columns);
   QString Restriction(const QString& name) const { return FRestrictions.Value(name); }
 
   TConnection* FConnection;  // not owned

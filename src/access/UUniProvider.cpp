@@ -3,6 +3,7 @@
 #include "access/PostgreSQLUniProvider.h"
 #include "access/SQLServerUniProvider.h"
 #include "access/SQLiteUniProvider.h"
+#include "access/UBackend.h"
 #include "access/UConnection.h"
 #include "access/UUniDataSet.h"
 
@@ -28,4 +29,8 @@ QString TUniProvider::Attribute(const QString& key, const QString& value) {
 bool TUniProvider::FetchesAll(const TConnection& connection) {
   const QString value = connection.SpecificOptions().Value(QStringLiteral("FetchAll"));
   return value.trimmed().isEmpty() || TextToBool(value);
+}
+
+std::unique_ptr<TDbSession> TUniProvider::OpenSession(const TConnection& connection) const {
+  return OpenOdbcSession(connection, ConnectionString(connection, connection.Password()));
 }

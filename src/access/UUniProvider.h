@@ -1,15 +1,18 @@
 #pragma once
 // A provider of the access layer: the part that knows how to reach one database kind through
-// its ODBC driver (default driver name, connection string, dialect details the layer needs).
+// its ODBC driver or its own client library (default driver name, connection string, dialect
+// details the layer needs).
 // Logons create the provider of their kind by its registered class name, so a kind is usable
 // only when its provider is registered; connections find the provider of their provider name
 // with ForName.
 
 #include <QString>
+#include <memory>
 
 #include "platform/UObject.h"
 
 class TConnection;
+class TDbSession;
 
 class TUniProvider : public TObject {
  public:
@@ -24,6 +27,12 @@ class TUniProvider : public TObject {
   // The full connection string for the connection's settings; the password is replaced by
   // passwordText (the real one for connecting, "***" for messages).
   virtual QString ConnectionString(const TConnection& connection, const QString& passwordText) const = 0;
+  // Whether the connection goes through the kind's own client library rather than unixODBC; by
+  // default it never does.
+  virtual bool UsesNativeClient(const TConnection&) const { return false; }
+  // Opens a session for the connection's settings: through unixODBC with ConnectionString, or
+  // through the native client. Throws EDatabaseError.
+  virtual std::unique_ptr<TDbSession> OpenSession(const TConnection& connection) const;
   // Square brackets quote names in this dialect (they do not elsewhere, where "[" may start an
   // array subscript holding parameters).
   virtual bool BracketsQuoteNames() const { return false; }

@@ -65,6 +65,8 @@ class TParam {
   QVariant FValue;
 };
 
+class TDbStatement;
+
 class TUniQuery : public TUniDataSet, public TUniStatementUser {
  public:
   explicit TUniQuery(TConnection* connection);
@@ -103,7 +105,7 @@ class TUniQuery : public TUniDataSet, public TUniStatementUser {
   void Close();
   // Rows affected by the last Execute or Open: -1 when the driver cannot tell.
   qint64 RowsAffected() const { return FRowsAffected; }
-  // Asks the driver to stop what the query runs now (ODBC SQLCancel): the Execute, Open or Next
+  // Asks the driver to stop what the query runs now (ODBC SQLCancel, sqlite3_interrupt): the Execute, Open or Next
   // running on another thread then throws EDatabaseError with the server's message (PostgreSQL
   // "canceling statement due to user request", SQLite "interrupted"), and the connection stays
   // usable. Does nothing when the query has no statement yet; a Cancel that comes just before a
@@ -119,10 +121,7 @@ class TUniQuery : public TUniDataSet, public TUniStatementUser {
   void ConnectionReleased() override;
 
  private:
-  void* RequireStatement();
-  // The connection's driver takes its texts as UTF-8 (TUniProvider::UsesUtf8Calls).
-  bool UsesUtf8() const;
-  void BindParameters();
+  TDbStatement& RequireStatement();
   void Run();
 
   TConnection* FConnection;  // not owned; null once released
@@ -131,11 +130,9 @@ class TUniQuery : public TUniDataSet, public TUniStatementUser {
   std::vector<TParam> FParams;
   std::vector<int> FMarkerParams;  // parameter index bound at each marker
   bool FParamCheck = true;
-  // SQLHSTMT; atomic because Cancel reads it from another thread.
-  std::atomic<void*> FStatement = nullptr;
+  // Owned; atomic because Cancel reads it from another thread.
+  std::atomic<TDbStatement*> FStatement = nullptr;
   bool FPrepared = false;
   qint64 FRowsAffected = -1;
-  // Buffers bound at the markers, kept alive until the statement has run.
-  std::vector<QByteArray> FBuffers;
-  std::vector<long> FIndicators;
+  std::vector<const TParam*> FMarkers;  // the parameter at each marker, for the statement
 };

@@ -100,7 +100,7 @@ QStringList TUniScript::SplitStatements(const QString& sql, bool bracketsQuoteNa
 void TUniScript::Execute() {
   FExecutedCount = 0;
   if (!FConnection) throw Exception(QStringLiteral("The script has no connection"));
-  FConnection->RequireHandle();
+  FConnection->RequireSession();
   const TUniProvider& provider = FConnection->Provider();
   const QStringList statements = SplitStatements(FSQL, provider.BracketsQuoteNames(), provider.UsesGoSeparator());
   for (const QString& statement : statements) {

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "access/SQLiteUniProvider.h"
 #include "access/UDriverManager.h"
 #include "connection/USSHConnection.h"
 #include "platform/UAppSettings.h"
@@ -29,6 +30,7 @@ QList<std::pair<QString, QString>> TVersionInfo::Libraries() {
       {QStringLiteral("ODBC"), TDriverManager::Version()},
       {QStringLiteral("libssh"), TSSHConnection::LibraryVersion()},
       {QStringLiteral("PCRE2"), TDatePattern::LibraryVersion()},
+      {QStringLiteral("SQLite"), TSQLiteUniProvider::LibraryVersion()},
   };
 }
 
@@ -43,7 +45,9 @@ QStringList TVersionInfo::Drivers() {
   QStringList lines;
   for (const auto& [kind, driver] : drivers) {
     QString line = kind + QStringLiteral(": ") + driver;
-    if (!registered.contains(driver, Qt::CaseInsensitive)) line += QStringLiteral(" (not registered with unixODBC)");
+    if (kind == QStringLiteral("SQLite") && TSQLiteUniProvider::IsNativeDriver(driver))
+      line += QStringLiteral(" (the SQLite library, no ODBC driver)");
+    else if (!registered.contains(driver, Qt::CaseInsensitive)) line += QStringLiteral(" (not registered with unixODBC)");
     lines.append(line);
   }
   return lines;

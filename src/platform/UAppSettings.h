@@ -128,8 +128,9 @@ inline constexpr TSettingDeclaration ConfigIniSettings[] = {
      .Page = TSettingPage::Connections, .Caption = u"PostgreSQL driver", .Choices = TSettingChoices::OdbcDrivers,
      .AppliesAtStart = true},
     {.Id = TConfigKey::SqliteDriver, .Section = u"ODBC", .Key = u"SqliteDriver",
-     .Values = TSettingValues::NonEmptyText, .Default = u"SQLite3",
-     .Meaning = u"ODBC driver of SQLite files",
+     .Values = TSettingValues::NonEmptyText, .Default = u"native",
+     .Meaning = u"client of SQLite files: \"native\" (any letter case) for the SQLite library the program links, "
+                u"any other value names the ODBC driver (for example \"SQLite3\")",
      .Page = TSettingPage::Connections, .Caption = u"SQLite driver", .Choices = TSettingChoices::OdbcDrivers,
      .AppliesAtStart = true},
     {.Id = TConfigKey::MsSqlDriverOptions, .Section = u"ODBC", .Key = u"MsSqlDriverOptions",
@@ -142,7 +143,7 @@ inline constexpr TSettingDeclaration ConfigIniSettings[] = {
      .Page = TSettingPage::Connections, .Caption = u"PostgreSQL driver options", .AppliesAtStart = true},
     {.Id = TConfigKey::SqliteDriverOptions, .Section = u"ODBC", .Key = u"SqliteDriverOptions",
      .Values = TSettingValues::AnyText, .Default = u"",
-     .Meaning = u"further \"key=value;\" attributes of SQLite connection strings",
+     .Meaning = u"further \"key=value;\" attributes of SQLite connection strings (with an ODBC driver only)",
      .Page = TSettingPage::Connections, .Caption = u"SQLite driver options", .AppliesAtStart = true},
     // 15 rather than the driver's own default: FreeTDS otherwise waits 60 seconds for a server
     // that is not there.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "access/SQLiteUniProvider.h"
 #include "access/UDriverManager.h"
 #include "catalogue/UTableCreator.h"
 #include "connection/UDBObjectFactory.h"
@@ -169,7 +170,12 @@ QWidget* TOptionsDlg::NewEditor(const TSettingDeclaration& setting, const QStrin
     spin->setMinimumWidth(spin->sizeHint().width() * 3 / 2);
     return spin;
   }
-  if (setting.Choices == TSettingChoices::OdbcDrivers) return NewEditableList(this, TDriverManager::Drivers(), value);
+  if (setting.Choices == TSettingChoices::OdbcDrivers) {
+    QStringList drivers = TDriverManager::Drivers();
+    // SQLite files open with the linked library unless an ODBC driver is named.
+    if (setting.Id == TConfigKey::SqliteDriver) drivers.prepend(TSQLiteUniProvider::NativeDriver());
+    return NewEditableList(this, drivers, value);
+  }
   if (setting.Choices == TSettingChoices::CodePages) {
     QStringList pages;
     for (const char* name : CommonCodePages)

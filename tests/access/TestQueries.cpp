@@ -1,5 +1,5 @@
-// The access layer against real databases: a SQLite file through the SQLite3 ODBC driver and the
-// PostgreSQL test server through psqlODBC. The same cases run on both.
+// The access layer against real databases: a SQLite file through the SQLite library and through the
+// SQLite3 ODBC driver, and the PostgreSQL test server through psqlODBC. The same cases run on all.
 
 #include <QDateTime>
 #include <QTcpServer>
@@ -17,18 +17,21 @@ namespace {
 struct TKindCase {
   const char* Name;
   bool Postgres;
+  const char* Driver;  // of SQLite: empty for the default (the SQLite library)
   // The test table; %1 is the qualified name prefix ("schema." or empty).
   const char* CreateTable;
   TFieldType TextType;
   TFieldType BlobType;
 };
 
+constexpr const char* SqliteTable =
+    "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double, b boolean, "
+    "d datetime, bl blob, n varchar(10))";
+
 const TKindCase Kinds[] = {
-    {"Sqlite", false,
-     "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double, b boolean, "
-     "d datetime, bl blob, n varchar(10))",
-     ftString, ftBytes},
-    {"Postgres", true,
+    {"Sqlite", false, "", SqliteTable, ftString, ftBytes},
+    {"SqliteOdbc", false, "SQLite3", SqliteTable, ftString, ftBytes},
+    {"Postgres", true, "",
      "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double precision, "
      "b boolean, d timestamp(3), bl bytea, n varchar(10))",
      ftWideString, ftBlob},
@@ -46,7 +49,7 @@ class QueryTest : public ::testing::TestWithParam<TKindCase> {
       Connection->ExecSQL("create schema " + schema);
       Prefix = schema + ".";
     } else {
-      Connection = ConnectSqliteFile(MakeTestFolder("sqlite") + "/test.db");
+      Connection = ConnectSqliteFile(MakeTestFolder("sqlite") + "/test.db", GetParam().Driver);
     }
     Connection->ExecSQL(QString(GetParam().CreateTable).arg(Prefix));
   }
@@ -343,5 +346,164 @@ TEST(SqlServerAccess, FreeTdsReportsAServerWhereNothingListens) {
     FAIL() << "no error";
   } catch (const EDatabaseError& error) {
     EXPECT_TRUE(error.Message().startsWith("[FreeTDS][SQL Server]")) << error.Message().toStdString();
+  }
+}
+
+// --- The two SQLite clients -------------------------------------------------------------------
+// Everything above the access layer sees the SQLite library exactly as it saw the ODBC driver:
+// the same field types, sizes and values, the same stored values, row counts, messages and
+// catalogue listings, for every kind of declared column type.
+
+namespace {
+
+struct TSqliteRun {
+  QStringList Fields;        // name, type, ODBC type code, size of every result column
+  QStringList Values;        // every row of the results, as the layer reads them
+  QStringList Stored;        // the values as the file holds them (quote() of each)
+  QStringList RowCounts;     // of the writes
+  QStringList Errors;
+  QStringList Catalogue;     // every listing, row by row
+};
+
+QString Describe(const TUniDataSet& data) {
+  QStringList cells;
+  for (int i = 0; i < data.FieldCount(); ++i) {
+    const TField& field = data.Fields(i);
+    QString text = field.AsString();
+    if (text.size() > 40) text = QString("%1 characters %2...").arg(text.size()).arg(text.left(8));
+    cells.append(field.IsNull() ? "NULL" : text + ":" + field.Value.typeName());
+  }
+  return cells.join(" | ");
+}
+
+TSqliteRun RunOnSqlite(const QString& file, const QString& driver) {
+  TSqliteRun run;
+  std::unique_ptr<TConnection> connection = ConnectSqliteFile(file, driver);
+  connection->ExecSQL(
+      "create table t(a integer primary key, b int, c bigint, d smallint, e tinyint, f varchar(20) not null default "
+      "'x', g nvarchar(30), h text, i char(5), k real, l float, n numeric(10,2), o decimal(8,3), p date, q time, "
+      "r datetime, s timestamp, u blob, v boolean, x, y varbinary(10), z clob)");
+  connection->ExecSQL("create unique index ix on t(f desc, b); create index ix2 on t(c)");
+  connection->ExecSQL("create view vw as select a, b + 1 as bb, f || 'y' as ff from t");
+
+  TUniQuery insert(connection.get());
+  insert.SetSQL("insert into t values (:a, :b, :c, :d, :e, :f, :g, :h, :i, :k, :l, :n, :o, :p, :q, :r, :s, :u, :v, "
+                ":x, :y, :z)");
+  insert.Prepare();
+  connection->StartTransaction();
+  for (int row = 1; row <= 3; ++row) {
+    insert.ParamByName("a").SetAsInteger(row);
+    insert.ParamByName("b").SetAsInteger(-row);
+    insert.ParamByName("c").SetAsInteger(std::numeric_limits<qint64>::max() - row);
+    insert.ParamByName("d").SetAsInteger(7);
+    insert.ParamByName("e").SetAsInteger(1);
+    insert.ParamByName("f").SetAsString(QString("f%1").arg(row));
+    insert.ParamByName("g").SetAsWideString(QString::fromUtf8("ñø\xe2\x82\xac"));
+    insert.ParamByName("h").SetAsMemo(QString(10000, u'm'));
+    insert.ParamByName("i").SetAsString("");
+    insert.ParamByName("k").SetAsFloat(1.5);
+    insert.ParamByName("l").SetAsFloat(-2.25e-300);
+    insert.ParamByName("n").SetAsFloat(4.25);
+    insert.ParamByName("o").SetAsString("5.125");
+    insert.ParamByName("p").SetAsDateTime(QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
+    insert.ParamByName("q").SetAsDateTime(QDateTime(QDate(1899, 12, 30), QTime(10, 11, 12)));
+    insert.ParamByName("r").SetAsTimestamp(TTimestamp(QDate(2020, 1, 31), QTime(10, 11, 12), 123456));
+    insert.ParamByName("s").SetAsTimestamp(TTimestamp(QDate(2020, 1, 31), QTime(10, 11, 12), 500000).WithOffset(3600));
+    insert.ParamByName("u").SetAsBlob(QByteArray("\x00\x01\xff", 3));
+    insert.ParamByName("v").SetAsBoolean(row % 2 == 0);
+    if (row == 3) {
+      insert.ParamByName("x").Clear();
+      insert.ParamByName("y").Clear(ftBlob);
+    } else {
+      insert.ParamByName("x").SetAsInteger(row);
+      insert.ParamByName("y").SetAsBlob("yy");
+    }
+    insert.ParamByName("z").SetAsString("clob");
+    run.RowCounts.append(QString::number(insert.Execute()));
+  }
+  connection->Commit();
+  try {
+    insert.Execute();
+  } catch (const EDatabaseError& error) {
+    run.Errors.append(error.Message());
+  }
+  try {
+    connection->ExecSQL("select * from nosuch");
+  } catch (const EDatabaseError& error) {
+    run.Errors.append(error.Message());
+  }
+  run.RowCounts.append(QString::number(connection->ExecSQL("update t set b = b * 2 where a < 3")));
+  run.RowCounts.append(QString::number(connection->ExecSQL("create table other (o int)")));
+  TUniQuery several(connection.get());
+  several.SetParamCheck(false);
+  several.SetSQL("create table two (x int); insert into two values (1); insert into two values (2);");
+  several.Execute();
+  run.RowCounts.append(QString::number(connection->ExecSQL("delete from two")));
+
+  for (const char* sql :
+       {"select * from t order by a", "select * from vw order by a",
+        "select 1, 'a', 1.5, x'00', null, a + 1, typeof(a), b || '' from t order by a", "select * from t where 0",
+        "pragma synchronous"}) {
+    TUniQuery select(connection.get());
+    select.SetSQL(sql);
+    select.Open();
+    for (int i = 0; i < select.FieldCount(); ++i) {
+      const TField& field = select.Fields(i);
+      run.Fields.append(QString("%1 %2 %3 %4").arg(field.Name).arg(field.DataType).arg(field.SqlType).arg(field.Size));
+    }
+    for (; !select.Eof(); select.Next()) run.Values.append(Describe(select));
+  }
+  TUniQuery stored(connection.get());
+  stored.SetSQL("select quote(a), quote(b), quote(c), quote(g), quote(h) = quote(h), quote(k), quote(l), quote(n), "
+                "quote(o), quote(p), quote(q), quote(r), quote(s), quote(u), quote(v), quote(x), quote(y) from t");
+  for (stored.Open(); !stored.Eof(); stored.Next()) run.Stored.append(Describe(stored));
+
+  const auto list = [&](const char* kind, const QString& table, const QString& column = QString()) {
+    TUniMetaData listing(connection.get());
+    listing.SetMetaDataKind(kind);
+    if (!table.isEmpty()) listing.Restrictions().SetValue("TABLE_NAME", table);
+    if (!column.isEmpty()) listing.Restrictions().SetValue("COLUMN_NAME", column);
+    listing.Open();
+    run.Catalogue.append(QString(kind) + " " + table + " " + listing.FieldNames().join(","));
+    for (; !listing.Eof(); listing.Next()) run.Catalogue.append(Describe(listing));
+  };
+  list("Tables", "");
+  list("Tables", "vw");
+  list("Columns", "t");
+  list("Columns", "vw");
+  list("Columns", "t", "f");
+  list("Indexes", "t");
+  list("IndexColumns", "t");
+  return run;
+}
+
+}  // namespace
+
+TEST(SqliteClients, TheLibraryAndTheOdbcDriverLookTheSameFromAboveTheLayer) {
+  const QString folder = MakeTestFolder("clients");
+  const TSqliteRun native = RunOnSqlite(folder + "/native.db", "");
+  const TSqliteRun odbc = RunOnSqlite(folder + "/odbc.db", "SQLite3");
+  const auto same = [](const QStringList& one, const QStringList& other, const char* what) {
+    EXPECT_EQ(one.size(), other.size()) << what;
+    for (qsizetype i = 0; i < std::max(one.size(), other.size()); ++i)
+      EXPECT_EQ(one.value(i).toStdString(), other.value(i).toStdString()) << what << " " << i;
+  };
+  same(native.Fields, odbc.Fields, "fields");
+  same(native.Values, odbc.Values, "values");
+  same(native.Stored, odbc.Stored, "stored");
+  same(native.RowCounts, odbc.RowCounts, "row counts");
+  same(native.Errors, odbc.Errors, "errors");
+  same(native.Catalogue, odbc.Catalogue, "catalogue");
+  EXPECT_EQ(native.Errors.value(0), "[SQLite]UNIQUE constraint failed: t.a (19)");
+  EXPECT_EQ(native.RowCounts.join(" "), "1 1 1 2 0 2");  // the last: a query's text of several statements
+
+  // Where they differ: a NUL inside a text read back survives the library, the driver ends the
+  // text there.
+  for (const char* driver : {"", "SQLite3"}) {
+    std::unique_ptr<TConnection> connection = ConnectSqliteFile(folder + "/native.db", driver);
+    TUniQuery select(connection.get());
+    select.SetSQL("select char(97, 0, 98)");
+    select.Open();
+    EXPECT_EQ(select.Fields(0).AsString(), *driver ? QString("a") : QString("a") + QChar(0) + "b") << driver;
   }
 }

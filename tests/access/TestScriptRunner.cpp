@@ -79,14 +79,17 @@ class TRunRecord {
 struct TKindCase {
   const char* Name;
   bool Postgres;
+  const char* Driver;  // of SQLite: empty for the default (the SQLite library)
   // A statement that runs for at least 30 seconds unless stopped.
   const char* LongStatement;
 };
 
 const TKindCase Kinds[] = {
-    {"Sqlite", false,
+    {"Sqlite", false, "",
      "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) select count(*) from c"},
-    {"Postgres", true, "select pg_sleep(30)"},
+    {"SqliteOdbc", false, "SQLite3",
+     "with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000) select count(*) from c"},
+    {"Postgres", true, "", "select pg_sleep(30)"},
 };
 
 void PrintTo(const TKindCase& kind, std::ostream* out) { *out << kind.Name; }
@@ -101,7 +104,7 @@ class ScriptRunner : public ::testing::TestWithParam<TKindCase> {
       Setup->ExecSQL("create schema " + schema);
       Prefix = schema + ".";
     } else {
-      Setup = ConnectSqliteFile(MakeTestFolder("runner") + "/runner.db");
+      Setup = ConnectSqliteFile(MakeTestFolder("runner") + "/runner.db", GetParam().Driver);
     }
   }
   void TearDown() override {

@@ -114,9 +114,17 @@ TEST(SqlText, ConnectionStringsNameTheDriverAndNeverShowThePassword) {
             "Driver=PostgreSQL Unicode;Server=dbhost;Port=5432;Database=sales;UID=loader;PWD=***;CommLog=0;Debug=0;"
             "BoolsAsChar=0;");
 
+  // SQLite goes through the SQLite library unless an ODBC driver is named.
   TConnection sqlite("SQLite");
   sqlite.SetDatabase("/data/a;b.db");
-  EXPECT_EQ(sqlite.SafeConnectionString(), "Driver=SQLite3;Database={/data/a;b.db};Timeout=15000;");
+  sqlite.SetDriverOptions("BigInt=1;");
+  EXPECT_EQ(sqlite.SafeConnectionString(), "Database={/data/a;b.db};Timeout=15000;");
+  EXPECT_TRUE(sqlite.Provider().UsesNativeClient(sqlite));
+  sqlite.SetDriver("NATIVE");
+  EXPECT_TRUE(sqlite.Provider().UsesNativeClient(sqlite));
+  sqlite.SetDriver("SQLite3");
+  EXPECT_FALSE(sqlite.Provider().UsesNativeClient(sqlite));
+  EXPECT_EQ(sqlite.SafeConnectionString(), "Driver=SQLite3;Database={/data/a;b.db};Timeout=15000;BigInt=1;");
 
   EXPECT_EQ(TUniProvider::Attribute("PWD", " a}b "), "PWD={ a}}b };");
   try {
@@ -142,6 +150,7 @@ TEST(SqlText, AConnectionThatDoesNotFetchAllAsksTheDriverForRowsAsTheyAreRead) {
   postgres.SetDriverOptions("Pooling=0;");
   TConnection sqlite("SQLite");
   sqlite.SetDatabase("/data/a.db");
+  sqlite.SetDriver("SQLite3");
   for (const char* value : {"False", "0", "no"}) {
     postgres.SpecificOptions().SetValue("FetchAll", value);
     sqlite.SpecificOptions().SetValue("FetchAll", value);

@@ -213,7 +213,7 @@ TEST(VersionInfo, NamesTheLinkedLibrariesWithTheirRunningVersionsAndEachKindsDri
     names.append(name);
     EXPECT_FALSE(version.isEmpty()) << name.toStdString();
   }
-  EXPECT_EQ(names, (QStringList{"Qt", "ODBC", "libssh", "PCRE2"}));
+  EXPECT_EQ(names, (QStringList{"Qt", "ODBC", "libssh", "PCRE2", "SQLite"}));
   const auto libraries = TVersionInfo::Libraries();
   EXPECT_TRUE(libraries[1].second.startsWith("unixODBC 2.") && libraries[1].second.contains("(driver manager 03."))
       << libraries[1].second.toStdString();

@@ -424,7 +424,8 @@ TEST_F(ToolWindows, TheAboutBoxNamesVersionBuildAndLibrariesAndCopiesThem) {
   EXPECT_TRUE(QRegularExpression("commit \\S*[0-9a-f]{12}").match(text).hasMatch()) << text.toStdString();
   for (const char* library : {"\nQt: 6.", "\nODBC: unixODBC ", "\nlibssh: 0.", "\nPCRE2: 10."})
     EXPECT_TRUE(text.contains(library)) << library;
-  EXPECT_TRUE(text.contains("\nODBC driver of SQLite: SQLite3"));
+  EXPECT_TRUE(text.contains("\nODBC driver of SQLite: native (the SQLite library, no ODBC driver)"));
+  EXPECT_TRUE(text.contains("\nSQLite: 3."));
 
   bool shown = false;
   WhenModal<TAboutDlg>([&](TAboutDlg* dialog) {

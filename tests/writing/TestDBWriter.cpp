@@ -483,5 +483,5 @@ TEST_P(DBWriterTest, FillStructReadsTheColumnsOfTheTableAndLogsEachStep) {
                                     " where 1=0"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DBWriterTest, ::testing::Values("Sqlite", "Postgres"),
+INSTANTIATE_TEST_SUITE_P(Kinds, DBWriterTest, ::testing::Values("Sqlite", "SqliteOdbc", "Postgres"),
                          [](const auto& info) { return std::string(info.param); });

@@ -5,9 +5,11 @@
 #include "access/UUniQuery.h"
 #include "platform/UException.h"
 
-TWriterDestination::TWriterDestination(const QString& kind) : FKind(kind) {
-  FFactory = std::make_unique<TDBObjectFactory>(kind);
+TWriterDestination::TWriterDestination(const QString& kind)
+    : FKind(kind == QStringLiteral("SqliteOdbc") ? QStringLiteral("Sqlite") : kind) {
+  FFactory = std::make_unique<TDBObjectFactory>(FKind);
   TConnection& connection = *FFactory->GetConnection();
+  if (kind == QStringLiteral("SqliteOdbc")) connection.SetDriver(QStringLiteral("SQLite3"));
   if (IsPostgres()) {
     const auto server = PgTestServer();
     connection.SetServer(server->Host);

@@ -1,0 +1,65 @@
+#pragma once
+// The seam between the access layer's objects (TConnection, TUniQuery, TUniMetaData) and the
+// client library that reaches the database: unixODBC for every kind, or a kind's own client
+// library. A session is one open connection; its statements are made by it and freed before it.
+// Not for use outside src/access/.
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "platform/UNameValueList.h"
+
+class TConnection;
+class TField;
+class TParam;
+
+class TDbStatement {
+ public:
+  virtual ~TDbStatement() = default;
+  // Compiles the statement text for many executions.
+  virtual void Prepare(const QString& sql) = 0;
+  // Binds the parameter of every marker (in marker order) and runs the prepared statement, or the
+  // text when it is not prepared. Returns the rows affected, -1 when the client cannot tell.
+  virtual qint64 Execute(const QString& sql, bool prepared, const std::vector<const TParam*>& markers) = 0;
+  // After Execute: describes the first result with columns into fields (none when there is no
+  // such result) and reads its first row into their values; false when there is no row.
+  virtual bool OpenResult(std::vector<TField>& fields) = 0;
+  // Reads the next row into the fields' values; false after the last row.
+  virtual bool Fetch(std::vector<TField>& fields) = 0;
+  // After Execute without a result: moves past whatever the statement still has to give,
+  // raising the first error among it, and ends the execution.
+  virtual void Finish() = 0;
+  // Ends the current result, keeping the prepared statement. Never throws.
+  virtual void CloseResult() = 0;
+  // Asks the client to stop the statement running on another thread. Never throws.
+  virtual void Cancel() = 0;
+};
+
+// One row of a catalogue listing, in the field order TUniMetaData documents for its kind.
+using TMetaRows = std::vector<std::vector<QVariant>>;
+
+class TDbSession {
+ public:
+  // Closes the connection; an open transaction is rolled back.
+  virtual ~TDbSession() = default;
+  virtual bool IsLinkLost() const = 0;
+  virtual QString ServerVersion() const = 0;
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual qint64 ExecSQL(const QString& sql) = 0;
+  virtual std::unique_ptr<TDbStatement> NewStatement() = 0;
+  // Catalogue listings (TUniMetaData), narrowed by the restrictions.
+  virtual TMetaRows Tables(const TNameValueList& restrictions) = 0;
+  virtual TMetaRows Columns(const TNameValueList& restrictions) = 0;
+  virtual TMetaRows Indexes(const TNameValueList& restrictions, bool columns) = 0;
+};
+
+// Opens a session through unixODBC with the provider's connection string; throws EDatabaseError
+// with the driver's message.
+std::unique_ptr<TDbSession> OpenOdbcSession(const TConnection& connection, const QString& connectionString);
+// Opens the connection's SQLite file (created when missing) through the SQLite library; throws
+// EDatabaseError.
+std::unique_ptr<TDbSession> OpenSqliteSession(const TConnection& connection);
