@@ -85,6 +85,15 @@ bool ReadLayout(const QString& value, const QString& layout, TTimestamp* moment)
   return true;
 }
 
+// Which of day and month a format writes first: -1 day first, 1 month first, 0 when it has not
+// both as numbers (a month name cannot be mistaken for a day).
+int DayMonthOrder(const QString& format) {
+  const qsizetype day = format.indexOf(QStringLiteral("dd"), 0, Qt::CaseInsensitive);
+  const qsizetype month = format.indexOf(QStringLiteral("mm"), 0, Qt::CaseInsensitive);
+  if (day < 0 || month < 0) return 0;
+  return day < month ? -1 : 1;
+}
+
 }  // namespace
 
 TIsoDateFormatParser::TIsoDateFormatParser() { InitializeFormats(); }
@@ -149,7 +158,23 @@ TTimestamp TIsoDateFormatParser::ToTimestamp(const QString& value, const QString
   static const TTimestamp unread(QDate(1900, 1, 1), QTime(0, 0));
   const TTimestamp moment = ParseTimestamp(value, resolved);
   if (moment != unread || Fits(value, resolved)) return moment;
-  const QString detected = DetectFormat(value);
-  if (detected.compare(resolved, Qt::CaseInsensitive) != 0 && Fits(value, detected)) return ParseTimestamp(value, detected);
+  const QString other = FallbackFormat(value, resolved);
+  if (!other.isEmpty()) return ParseTimestamp(value, other);
   throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(value));
+}
+
+QString TIsoDateFormatParser::FallbackFormat(const QString& value, const QString& format) const {
+  // Another form of the column's day/month order only (a date alone in a date-time column): read
+  // in the other order, 25/08/2020 in a month-first column would sit beside 11/08/2020 read as
+  // 8 November, one column in two orders, and nothing would tell.
+  const int order = DayMonthOrder(format);
+  for (const TDateFormatEntry& entry : TDateFormatDetector::Entries()) {
+    if (entry.Format.compare(format, Qt::CaseInsensitive) == 0) continue;
+    const int entryOrder = DayMonthOrder(entry.Format);
+    if (order != 0 && entryOrder != 0 && entryOrder != order) continue;
+    if (Fits(value, entry.Format)) return entry.Format;
+  }
+  for (const TDateFormatEntry& entry : TDateFormatDetector::ExcelEntries())
+    if (entry.Format.compare(format, Qt::CaseInsensitive) != 0 && Fits(value, entry.Format)) return entry.Format;
+  return QString();
 }

@@ -19,8 +19,9 @@ class TIsoDateFormatParser : public TDateFormatParser {
   TIsoDateFormatParser();
 
   // The timestamp of a value, with the offset it names: read with the format (normalised or not,
-  // or "detect per record") when the value has that form, otherwise with the format detected for
-  // the value itself, so that a column's odd value is neither lost nor stored as 1900-01-01.
+  // or "detect per record") when the value has that form, otherwise with another form of the same
+  // day/month order that the value has (a date alone in a date-time column), so that a column's
+  // odd value is neither lost nor stored as 1900-01-01; never in the other order.
   // Throws EConvertError naming the value when no format reads it, and for impossible parts
   // (31 February).
   TTimestamp ToTimestamp(const QString& value, const QString& format) const;
@@ -36,6 +37,10 @@ class TIsoDateFormatParser : public TDateFormatParser {
 
  private:
   bool Fits(const QString& value, const QString& format) const;
+  // The format to read a value with that does not have the column's format: the first of the
+  // detector's formats that the value has and that writes day and month in the column's order;
+  // empty when there is none.
+  QString FallbackFormat(const QString& value, const QString& format) const;
 
   struct TResolvedFormat {
     QString Format;    // as asked for

@@ -232,6 +232,26 @@ void TTableStruct::ReadSourceSampleForToFile(const TSampleRows& samples) {
   }
 }
 
+bool TTableStruct::HasDateFieldsWithoutFormat() const {
+  for (const QString& name : FieldNames)
+    if (IsDateTimeField(name) && DateFormats.Value(name).isEmpty()) return true;
+  return false;
+}
+
+void TTableStruct::ReadSourceSampleForDateFields(const TSampleRows& samples) {
+  if (samples.isEmpty()) return;
+  const qsizetype count = samples.first().size();
+  for (qsizetype i = 0; i < FieldNames.size() && i < count; ++i) {
+    const QString& name = FieldNames.at(i);
+    if (!IsDateTimeField(name) || !DateFormats.Value(name).isEmpty()) continue;
+    // Every sample value has its say: 15/01/2019 makes the column day-first, and 11/08/2020 after
+    // it is then 11 August, not the 8 November that value alone would suggest.
+    const QString format = FDateParser->DetectColumnFormat(samples, int(i));
+    if (format.compare(TDateFormatDetector::CannotDetect, Qt::CaseInsensitive) == 0) continue;
+    DateFormats.SetValue(name, FDateParser->NormalizeFormat(format));
+  }
+}
+
 void TTableStruct::ReadSourceSample(const TSampleRows& samples) {
   if (DateFormats.IsEmpty() || samples.isEmpty()) return;
   const qsizetype count = samples.first().size();

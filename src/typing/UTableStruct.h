@@ -94,6 +94,11 @@ class TTableStruct {
   void ReadSourceSampleForToFile(const TSampleRows& samples);
   // Replaces every "auto detect" of DateFormats by the column's detected, normalised format.
   void ReadSourceSample(const TSampleRows& samples);
+  // Some date field of FieldNames has no DateFormats value.
+  bool HasDateFieldsWithoutFormat() const;
+  // Gives every date field without a format the one its sample column shows (the column at its
+  // position in FieldNames), when the samples show one; the others keep none.
+  void ReadSourceSampleForDateFields(const TSampleRows& samples);
 
  private:
   // The date format of a column when it counts as a date column (empty otherwise): detected and

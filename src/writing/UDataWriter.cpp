@@ -10,8 +10,14 @@ QString TDataWriter::DebugInfo() const {
 
 QStringList TDBWriter::FieldNames() const { return FTableStruct ? FTableStruct->FieldNames : QStringList(); }
 
-bool TDBWriter::NeedReadSourceSample() const { return FTableStruct && FTableStruct->HasAutoDetectFormats(); }
+bool TDBWriter::NeedReadSourceSample() const {
+  return FTableStruct && (FTableStruct->HasAutoDetectFormats() || FTableStruct->HasDateFieldsWithoutFormat());
+}
 
 void TDBWriter::ReadSourceSample(const TSampleRows& samples) {
-  if (FTableStruct) FTableStruct->ReadSourceSample(samples);
+  if (!FTableStruct) return;
+  FTableStruct->ReadSourceSample(samples);
+  // A date column without a format is read in the order its sample values show, not in the
+  // order its first value alone suggests.
+  FTableStruct->ReadSourceSampleForDateFields(samples);
 }

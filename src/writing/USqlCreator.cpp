@@ -320,15 +320,26 @@ QString TSqlCreator::ParseBracketedNumber(int index, const QString& value, const
   return bracketed.Negate ? NegateNumberText(number) : number;
 }
 
-TTimestamp TSqlCreator::ParseDateTime(int index, const QString& value) {
+QString TSqlCreator::ColumnDateFormat(int index, const QString& value) {
   const QString& name = FFieldNames.at(index);
-  TDateFormatParser& parser = *FTableStruct->DateParser();
   QString format = FTableStruct->DateFormats.Value(name);
   if (format.isEmpty()) {
+    // Neither given nor found in the sample rows: the first value's format, kept for the run, so
+    // that every value of the column is read in one day/month order.
+    TDateFormatParser& parser = *FTableStruct->DateParser();
+    // A value that is no date (the database refuses it) says nothing of the column's order.
+    if (parser.DetectFormat(value) == TDateFormatDetector::CannotDetect) return parser.DefaultFormat();
     format = parser.DetectFormatNormalized(value);
     FTableStruct->DateFormats.SetValue(name, format);
     if (index < FDateFormats.size()) FDateFormats[index] = format;
   }
+  return format;
+}
+
+TTimestamp TSqlCreator::ParseDateTime(int index, const QString& value) {
+  const QString& name = FFieldNames.at(index);
+  TDateFormatParser& parser = *FTableStruct->DateParser();
+  const QString format = ColumnDateFormat(index, value);
   const auto* iso = dynamic_cast<const TIsoDateFormatParser*>(&parser);
   const TTimestamp moment = iso ? iso->ToTimestamp(value, format) : parser.ParseTimestamp(value, format);
   const bool keepOffset = index < FKeepsOffset.size() ? FKeepsOffset.at(index) : IsOffsetField(name);
@@ -341,7 +352,8 @@ QString TSqlCreator::FormatDateText(const QString& fieldName, const QString& val
 
 QString TSqlCreator::FormatDateText(int index, const QString& value) {
   if (index < 0 || index >= FDateFormats.size()) return FormatDateText(FFieldNames.value(index), value);
-  return FormatDate(FDateFormats.at(index), value, FKeepsOffset.at(index));
+  if (value.isEmpty()) return value;
+  return FormatDate(ColumnDateFormat(index, value), value, FKeepsOffset.at(index));
 }
 
 QString TSqlCreator::FormatDate(const QString& format, const QString& value, bool keepOffset) {

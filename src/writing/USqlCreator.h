@@ -88,6 +88,9 @@ class TSqlCreator : public TObject {
   // the field's column keeps one (IsOffsetField) and dropped otherwise, leaving the wall-clock
   // time as written. Throws the date parser's errors.
   TTimestamp ParseDateTime(int index, const QString& value);
+  // The date format of field index: its own, else the one detected for value, which it then
+  // keeps for the run.
+  QString ColumnDateFormat(int index, const QString& value);
   // The date text the database reads, made by the structure's date parser with the field's
   // format (empty when the field has none): with the offset the value names for a column that
   // keeps one, the wall-clock time as written for any other.
