@@ -94,6 +94,10 @@ int DayMonthOrder(const QString& format) {
   return day < month ? -1 : 1;
 }
 
+// A value of a format with the four-digit year first has one reading only: no form writes the
+// day before the month after such a year. Two-digit years first (20/03/15) have two.
+bool HasOneReading(const QString& format) { return format.startsWith(QStringLiteral("yyyy"), Qt::CaseInsensitive); }
+
 }  // namespace
 
 TIsoDateFormatParser::TIsoDateFormatParser() { InitializeFormats(); }
@@ -170,7 +174,7 @@ QString TIsoDateFormatParser::FallbackFormat(const QString& value, const QString
   const int order = DayMonthOrder(format);
   for (const TDateFormatEntry& entry : TDateFormatDetector::Entries()) {
     if (entry.Format.compare(format, Qt::CaseInsensitive) == 0) continue;
-    const int entryOrder = DayMonthOrder(entry.Format);
+    const int entryOrder = HasOneReading(entry.Format) ? 0 : DayMonthOrder(entry.Format);
     if (order != 0 && entryOrder != 0 && entryOrder != order) continue;
     if (Fits(value, entry.Format)) return entry.Format;
   }

@@ -143,8 +143,10 @@ TEST_P(DBWriterTest, DatesOfEveryDetectedFamilyReachTheTableAsTheMomentTheyName)
   const QString stamp = Type("datetime", "timestamp");
   db.Exec("create table " + db.Table("dates") + " (id integer, d " + stamp + ", dmy " + stamp + ")");
   auto table = db.Structure("dates");
-  // No format chosen for d: each value is read in the form detected for it. dmy has a chosen
-  // day-first format, and its one value of another form is read in its own.
+  // No format chosen for d: the first value's (year, month, day) is kept for the run; a value of
+  // another form is read in its own when that writes the month before the day too, or has one
+  // reading only, and refused when it has only the day-first reading (31/01/2020). dmy has a
+  // chosen day-first format, and its one value of another form is read in its own.
   table->DateFormats.AddPair("dmy", "dd/mm/yyyy");
   const struct {
     const char* Value;
@@ -166,12 +168,14 @@ TEST_P(DBWriterTest, DatesOfEveryDetectedFamilyReachTheTableAsTheMomentTheyName)
       {"Jan 05 2020 10:11PM", "2020-01-05 22:11:00"},
       {"2020:01:31 10:11:12", "2020-01-31 10:11:12"},
   };
+  const QList<int> dayFirst{2, 4};
   QList<QStringList> rows;
   QStringList expected;
   for (int i = 0; i < int(std::size(cases)); ++i) {
     const bool odd = i == 3;
     rows.append({QString::number(i), cases[i].Value, odd ? "2020-02-03" : "31/01/2020"});
-    expected.append(QString::number(i) + "|" + cases[i].Stored + "|" + (odd ? "2020-02-03 00:00:00" : "2020-01-31 00:00:00"));
+    if (!dayFirst.contains(i))
+      expected.append(QString::number(i) + "|" + cases[i].Stored + "|" + (odd ? "2020-02-03 00:00:00" : "2020-01-31 00:00:00"));
   }
   rows.append(QStringList{"100", "not a date", "31/01/2020"});
   rows.append(QStringList{"101", "1900-01-01", ""});
@@ -179,9 +183,13 @@ TEST_P(DBWriterTest, DatesOfEveryDetectedFamilyReachTheTableAsTheMomentTheyName)
 
   auto writer = db.Writer(*table);
   const TLoadResult result = LoadRows(*writer, rows);
-  ASSERT_EQ(result.Failures.keys(), QList<int>({int(std::size(cases))}));
-  EXPECT_TRUE(result.Failures.first().contains("'not a date' is not a valid date and time")) << result.Failures.first().toStdString();
-  EXPECT_TRUE(result.Failures.first().startsWith("TOneByOneExecutor.SetValue d\r\n"));
+  ASSERT_EQ(result.Failures.keys(), dayFirst + QList<int>({int(std::size(cases))}));
+  for (const int row : result.Failures.keys()) {
+    const QString failure = result.Failures.value(row);
+    EXPECT_TRUE(failure.startsWith("TOneByOneExecutor.SetValue d\r\n")) << failure.toStdString();
+    const QString value = row < int(std::size(cases)) ? cases[row].Value : "not a date";
+    EXPECT_TRUE(failure.contains("'" + value + "' is not a valid date and time")) << failure.toStdString();
+  }
   EXPECT_EQ(db.Rows("select id, " + DateText("d") + ", " + DateText("dmy") + " from " + db.Table("dates") + " order by id"),
             expected);
 }
