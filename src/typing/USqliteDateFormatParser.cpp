@@ -1,5 +1,7 @@
 #include "typing/USqliteDateFormatParser.h"
 
+#include <algorithm>
+
 #include "platform/UException.h"
 
 namespace {
@@ -85,18 +87,40 @@ bool ReadLayout(const QString& value, const QString& layout, TTimestamp* moment)
   return true;
 }
 
-// Which of day and month a format writes first: -1 day first, 1 month first, 0 when it has not
-// both as numbers (a month name cannot be mistaken for a day).
-int DayMonthOrder(const QString& format) {
+// The order in which a format writes year, month and day as numbers ("dmy", "mdy", "ymd"...); empty
+// when it has not both month and day as numbers (a month name cannot be mistaken for a day), and
+// "Ymd" for the four-digit year first: no form writes the day before the month after such a year,
+// so its values have one reading only. Two-digit years first (20/03/15) have two.
+QString NumberOrder(const QString& format) {
   const qsizetype day = format.indexOf(QStringLiteral("dd"), 0, Qt::CaseInsensitive);
   const qsizetype month = format.indexOf(QStringLiteral("mm"), 0, Qt::CaseInsensitive);
-  if (day < 0 || month < 0) return 0;
-  return day < month ? -1 : 1;
+  if (day < 0 || month < 0) return QString();
+  if (format.startsWith(QStringLiteral("yyyy"), Qt::CaseInsensitive)) return QStringLiteral("Ymd");
+  const qsizetype year = format.indexOf(QStringLiteral("yy"), 0, Qt::CaseInsensitive);
+  QList<std::pair<qsizetype, QChar>> parts{{day, u'd'}, {month, u'm'}};
+  if (year >= 0) parts.append({year, u'y'});
+  std::sort(parts.begin(), parts.end());
+  QString order;
+  for (const auto& part : parts) order += part.second;
+  return order;
 }
 
-// A value of a format with the four-digit year first has one reading only: no form writes the
-// day before the month after such a year. Two-digit years first (20/03/15) have two.
-bool HasOneReading(const QString& format) { return format.startsWith(QStringLiteral("yyyy"), Qt::CaseInsensitive); }
+// A value of candidate's form may stand in a column of format's: it has one reading, or it
+// writes year, month and day in the column's order (a year-first column's other forms month
+// first, as the detector prefers).
+bool KeepsOrder(const QString& format, const QString& candidate) {
+  QString other = NumberOrder(candidate);
+  if (other.isEmpty() || other == QStringLiteral("Ymd")) return true;
+  QString own = NumberOrder(format);
+  if (own.isEmpty()) return true;
+  if (own == QStringLiteral("Ymd")) own = QStringLiteral("mdy");
+  // A form without a year (a day and month alone) is compared by those two.
+  if (own.size() != other.size()) {
+    own.remove(u'y');
+    other.remove(u'y');
+  }
+  return own == other;
+}
 
 }  // namespace
 
@@ -171,11 +195,8 @@ QString TIsoDateFormatParser::FallbackFormat(const QString& value, const QString
   // Another form of the column's day/month order only (a date alone in a date-time column): read
   // in the other order, 25/08/2020 in a month-first column would sit beside 11/08/2020 read as
   // 8 November, one column in two orders, and nothing would tell.
-  const int order = DayMonthOrder(format);
   for (const TDateFormatEntry& entry : TDateFormatDetector::Entries()) {
-    if (entry.Format.compare(format, Qt::CaseInsensitive) == 0) continue;
-    const int entryOrder = HasOneReading(entry.Format) ? 0 : DayMonthOrder(entry.Format);
-    if (order != 0 && entryOrder != 0 && entryOrder != order) continue;
+    if (entry.Format.compare(format, Qt::CaseInsensitive) == 0 || !KeepsOrder(format, entry.Format)) continue;
     if (Fits(value, entry.Format)) return entry.Format;
   }
   for (const TDateFormatEntry& entry : TDateFormatDetector::ExcelEntries())

@@ -8,6 +8,7 @@
 #include "platform/URegionalSettings.h"
 #include "typing/UDateFormatParser.h"
 #include "typing/UMsSqlDateFormatParser.h"
+#include "typing/USqliteDateFormatParser.h"
 
 namespace {
 
@@ -258,5 +259,57 @@ TEST(TextToFloat, ReadsPlainDecimalsWithTheGivenSeparator) {
     SCOPED_TRACE(c.Text);
     double value = 0;
     EXPECT_EQ(TextToFloat(QString::fromUtf8(c.Text), QString::fromUtf8(c.Separator), &value), c.Readable);
+  }
+}
+
+// A column's values are read in the one day/month order of its format: a value that has the
+// other order only is refused, never read in it. Another form of the same order (a date alone in
+// a date-time column) and forms with one reading (year first, month names) are read in their own.
+TEST(IsoDateParser, AColumnIsReadInOneDayMonthOrder) {
+  TSqliteDateFormatParser parser;
+  const struct {
+    const char* Value;
+    const char* Format;
+    const char* Text;  // TTimestamp::IsoText; empty: refused
+  } cases[] = {
+      {"11/08/2020", "dd/mm/yyyy", "2020-08-11 00:00:00"},
+      {"11/08/2020", "mm/dd/yyyy", "2020-11-08 00:00:00"},
+      {"25/08/2020", "mm/dd/yyyy", ""},
+      {"08/25/2020", "dd/mm/yyyy", ""},
+      {"25.08.2020", "mm/dd/yyyy", ""},
+      {"31/01/2020", "yyyy-mm-dd hh24:mi:ss", ""},
+      {"31/12/20", "mm/dd/yy", ""},           // not 2031-12-20 either: a two-digit year first has two readings
+      {"20/03/15", "yyyy-mm-dd", ""},
+      {"01/02/2020", "yyyy-mm-dd", "2020-01-02 00:00:00"},  // a year-first column's other forms are month-first
+      {"11/08/2020", "dd/mm/yyyy hh24:mi:ss", "2020-08-11 00:00:00"},
+      {"11/08/2020", "mm/dd/yyyy hh24:mi:ss", "2020-11-08 00:00:00"},
+      {"25-08-2020", "dd/mm/yyyy", "2020-08-25 00:00:00"},
+      {"2020-02-03", "dd/mm/yyyy", "2020-02-03 00:00:00"},
+      {"05 Jan 2020", "mm/dd/yyyy", "2020-01-05 00:00:00"},
+      {"44000.5", "dd/mm/yyyy", "2020-06-18 12:00:00"},
+      // Chosen explicitly, detection per record reads each value in its own order.
+      {"25/08/2020", "detect per record", "2020-08-25 00:00:00"},
+      {"11/08/2020", "detect per record", "2020-11-08 00:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Value) + " as " + c.Format);
+    if (*c.Text) {
+      EXPECT_EQ(parser.ToTimestamp(c.Value, c.Format).IsoText(), c.Text);
+      EXPECT_EQ(parser.ConvertValue(c.Value, c.Format), c.Text);
+      continue;
+    }
+    const QString message = QString("'%1' is not a valid date and time").arg(c.Value);
+    try {
+      parser.ToTimestamp(c.Value, c.Format);
+      ADD_FAILURE() << "read";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.Message(), message);
+    }
+    try {
+      parser.ConvertValue(c.Value, c.Format);
+      ADD_FAILURE() << "converted";
+    } catch (const EConvertError& error) {
+      EXPECT_EQ(error.Message(), message);
+    }
   }
 }

@@ -181,6 +181,33 @@ TEST(TableStruct, AutoDetectFormatsAreDetectedFromTheSamples) {
   EXPECT_FALSE(table.HasAutoDetectFormats());
 }
 
+// A destination's date columns without a format take the one all their sample values fit: the
+// first value alone (11/08/2020) would make "late" month-first and its 15/01/2019 unreadable.
+TEST(TableStruct, DateFieldsWithoutFormatTakeTheirSampleColumnsFormat) {
+  TTableStruct table;
+  table.SetFieldNames({"early", "late", "chosen", "text", "none", "iso"});
+  for (const char* name : {"early", "late", "chosen", "none", "iso"}) table.FieldTypes.Set(name, ftDateTime);
+  table.FieldTypes.Set("text", ftString);
+  table.DateFormats.Add("chosen=mm/dd/yyyy");
+  EXPECT_TRUE(table.HasDateFieldsWithoutFormat());
+  table.ReadSourceSampleForDateFields(Rows({{"15/01/2019", "11/08/2020", "25/08/2020"},
+                                            {"11/08/2020", "null", "15/01/2019"},
+                                            {"11/08/2020", "12/08/2020", "01/09/2020"},
+                                            {"15/01/2019", "x", "y"},
+                                            {"abc", "", "N/A"},
+                                            {"2020-01-31", "2020-02-01", "2020-02-02"}}));
+  EXPECT_EQ(table.DateFormats.Lines(),
+            (QStringList{"chosen=mm/dd/yyyy", "early=dd/mm/yyyy", "late=dd/mm/yyyy", "iso=yyyy-mm-dd"}));
+  EXPECT_TRUE(table.HasDateFieldsWithoutFormat());  // "none": its first value will tell
+
+  // Without samples, and for fields beyond the sample columns, nothing changes.
+  table.ReadSourceSampleForDateFields({});
+  table.SetFieldNames({"none", "far"});
+  table.FieldTypes.Set("far", ftDateTime);
+  table.ReadSourceSampleForDateFields(Rows({{"abc"}}));
+  EXPECT_EQ(table.DateFormats.Count(), 4);
+}
+
 TEST(TableStruct, DatabaseKindChoosesTheDateParser) {
   TRttiUtil::RegisterClass<TMsSqlDateFormatParser>("UMsSqlDateFormatParser.TMsSqlDateFormatParser");
   TTableStruct table;
