@@ -12,11 +12,13 @@ struct TRecordCase {
   QByteArray Content;
   TKeys Session;           // keys over the defaults of CommandLineTest::Session
   QStringList Setup;       // statements before the run ("T" stands for the table)
-  QStringList Rows;        // "select id, name, extra from T order by id"
+  QStringList Rows;        // "select <Select> from T order by id"
   int Total;               // "Total Convert Records: "; -1: the session does not load, no totals
   QByteArray Bad;          // the bad-rows file after its byte order mark; empty: no such file
   int Exit;
   const char* LogHolds;    // a text some log line holds; empty: none
+  const char* Columns = "id integer, name varchar(40), extra varchar(40)";  // of the table
+  const char* Select = "id, name, extra";                                   // the rows' columns
 };
 
 QByteArray Numbered(int first, int last) {
@@ -35,6 +37,28 @@ QByteArray LongRecord(int id) {
 QByteArray LateMember() {
   QByteArray text = Numbered(1, 11);
   return text + "{\"id\":12,\"name\":\"n12\",\"extra\":\"x\"}\n";
+}
+
+// Dates of one column are read in one day/month order, the one its sample rows show.
+const char* const DateColumns = "id integer, ship_date timestamp, d timestamp";
+const char* const DateTexts = "id, cast(ship_date as varchar(30)), cast(d as varchar(30))";
+
+QByteArray Dates(int first, int last, const char* date) {
+  QByteArray text;
+  for (int i = first; i <= last; ++i) {
+    const QByteArray value = QString::fromLatin1(date).arg(i, 2, 10, QChar(u'0')).toLatin1();
+    text += "{\"id\":" + QByteArray::number(i) + ",\"ship_date\":\"" + value + "\",\"d\":\"" + value + "\"}\n";
+  }
+  return text;
+}
+
+QStringList DateRows(int first, int last, const char* date) {
+  QStringList rows;
+  for (int i = first; i <= last; ++i) {
+    const QString value = QString::fromLatin1(date).arg(i, 2, 10, QChar(u'0'));
+    rows.append(QString("%1|%2|%2").arg(i).arg(value));
+  }
+  return rows;
 }
 
 const TKeys IdAndName{{"Columns", "1|2"}, {"SelectedColumnNames", "id|name"}, {"DestFields", "id***|name***"}};
@@ -83,6 +107,21 @@ const TRecordCase RecordCases[] = {
      {{"LoadType", "1"}}, {"insert into T values (100, 'old', null)"}, {"100|old|NULL"}, 0, "{x}\r\n{y}\r\n", 1, ""},
     {"a replace replaces with the records that load", "replace-some.jsonl", "{\"id\":1,\"name\":\"a\"}\n{\"id\":2,\n{\"id\":3,\"name\":\"c\"}\n",
      {{"LoadType", "1"}}, {"insert into T values (100, 'old', null)"}, {"1|a|NULL", "3|c|NULL"}, 2, "{\"id\":2,\r\n", 1, ""},
+    // 11/08/2020 alone reads month-first; next to 15/01/2019 the column is day-first.
+    {"a day-first date column with an ambiguous value", "day-first.jsonl",
+     "{\"id\":1,\"ship_date\":\"15/01/2019\",\"d\":\"15/01/2019\"}\n"
+     "{\"id\":2,\"ship_date\":\"11/08/2020\",\"d\":\"11/08/2020\"}\n"
+     "{\"id\":3,\"ship_date\":\"25/08/2020\",\"d\":\"25/08/2020\"}\n",
+     {}, {}, {"1|2019-01-15 00:00:00|2019-01-15 00:00:00", "2|2020-08-11 00:00:00|2020-08-11 00:00:00",
+              "3|2020-08-25 00:00:00|2020-08-25 00:00:00"},
+     3, "", 0, "", DateColumns, DateTexts},
+    // The sample rows show month-first dates only; a day-first one further down is not read in
+    // another order than its column's, it is refused.
+    {"a day-first date past the month-first sample rows", "late-day-first.jsonl",
+     Dates(1, 11, "03/%1/2020") + "{\"id\":12,\"ship_date\":\"25/08/2020\",\"d\":\"25/08/2020\"}\n" +
+         Dates(13, 13, "03/%1/2020"),
+     {}, {}, DateRows(1, 11, "2020-03-%1 00:00:00") + DateRows(13, 13, "2020-03-%1 00:00:00"), 12,
+     "{\"id\":12,\"ship_date\":\"25/08/2020\",\"d\":\"25/08/2020\"}\r\n", 1, "Value: 25/08/2020", DateColumns, DateTexts},
 };
 
 class RecordFidelityTest : public CommandLineTest, public ::testing::WithParamInterface<bool> {};
@@ -97,7 +136,7 @@ TEST_P(RecordFidelityTest, EveryRecordIsInTheTableOrCountedNamedAndFiled) {
     QFile::remove(Log);
     const auto db = Destination(postgres);
     const QString table = db->Table("records");
-    db->Exec("create table " + table + " (id integer, name varchar(40), extra varchar(40))");
+    db->Exec("create table " + table + " (" + c.Columns + ")");
     for (const QString& statement : c.Setup) db->Exec(QString(statement).replace("T", table));
     const QString data = Write(c.File, c.Content);
     const QString badFile = data.left(data.lastIndexOf('.')) + "_bad.txt";
@@ -108,7 +147,7 @@ TEST_P(RecordFidelityTest, EveryRecordIsInTheTableOrCountedNamedAndFiled) {
     const QStringList log = LogLines();
     const QString logText = log.join('\n');
     EXPECT_EQ(result.ExitCode, c.Exit) << logText.toStdString();
-    EXPECT_EQ(ReadRows(db->Connection.get(), "select id, name, extra from " + table + " order by id"), c.Rows);
+    EXPECT_EQ(ReadRows(db->Connection.get(), QString("select ") + c.Select + " from " + table + " order by id"), c.Rows);
     if (c.Total >= 0) EXPECT_TRUE(log.contains(QString("Total Convert Records: %1").arg(c.Total))) << logText.toStdString();
     if (c.Bad.isEmpty())
       EXPECT_FALSE(QFile::exists(badFile));
