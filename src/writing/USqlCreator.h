@@ -95,7 +95,8 @@ class TSqlCreator : public TObject {
   // format (empty when the field has none): with the offset the value names for a column that
   // keeps one, the wall-clock time as written for any other.
   QString FormatDateText(const QString& fieldName, const QString& value);
-  // The same for the field at index, with the format it had when PrepareFields ran.
+  // The same for the field at index, with the format it had when PrepareFields ran, or, when it
+  // had none, the one ColumnDateFormat settles for the run.
   QString FormatDateText(int index, const QString& value);
 
   // Empty, "-", "--", "null", "N/A" (any case) and the placeholder dates of old exports
