@@ -1,5 +1,7 @@
 #include "access/PostgreSQLUniProvider.h"
 
+#include "access/SQLiteUniProvider.h"
+#include "access/UBackend.h"
 #include "access/UConnection.h"
 #include "platform/UAppSettings.h"
 
@@ -20,4 +22,13 @@ QString TPostgreSQLUniProvider::ConnectionString(const TConnection& connection, 
          // through a cursor, FetchRows rows per round trip.
          (FetchesAll(connection) ? QString() : QStringLiteral("UseDeclareFetch=1;Fetch=%1;").arg(FetchRows)) +
          connection.DriverOptions();
+}
+
+bool TPostgreSQLUniProvider::UsesNativeClient(const TConnection& connection) const {
+  return TSQLiteUniProvider::IsNativeDriver(connection.Driver().isEmpty() ? DefaultDriver() : connection.Driver());
+}
+
+std::unique_ptr<TDbSession> TPostgreSQLUniProvider::OpenSession(const TConnection& connection) const {
+  if (UsesNativeClient(connection)) return OpenPostgresSession(connection);
+  return TUniProvider::OpenSession(connection);
 }
