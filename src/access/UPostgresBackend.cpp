@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <atomic>
 #include <deque>
@@ -224,7 +225,8 @@ TSentParam Encode(const TParam& param) {
     sent.Type = PgInt8;
     if (!sent.Null) sent.Data = QByteArray::number(value.toLongLong());
   } else if (type == ftFloat || type == ftCurrency || type == ftBCD || type == ftExtended || type == ftSingle) {
-    sent.Type = PgFloat8;
+    // Sent as text for the server to read as the marker's type: a fraction where an integer
+    // belongs is refused, not rounded, as through psqlODBC.
     if (!sent.Null) sent.Data = QByteArray::number(value.toDouble(), 'g', 17);
   } else if (type == ftBoolean) {
     sent.Type = PgBool;
@@ -302,6 +304,7 @@ class TPgStatement : public TDbStatement {
   void BufferRest();
 
  private:
+  qint64 Run(const QString& sql, bool prepared, const std::vector<const TParam*>& markers);
   void Deallocate();
   void ReadPending();
 
@@ -341,6 +344,39 @@ class TPgSession : public TDbSession {
 
   qint64 ExecSQL(const QString& sql) override {
     FreeConnection();
+    const bool guarded = GuardStatement(sql);
+    try {
+      const qint64 rows = RunText(sql);
+      if (guarded) EndGuard(true);
+      return rows;
+    } catch (...) {
+      if (guarded) EndGuard(false);
+      throw;
+    }
+  }
+
+  // psqlODBC runs every statement inside a transaction under a savepoint of its own, so that a
+  // refused statement undoes itself and leaves the transaction alive; the writer's isolation of a
+  // refused record rests on it. Statements that end or mark the transaction themselves run
+  // bare, as do statements in a transaction the server has already aborted. True when guarded.
+  bool GuardStatement(const QString& sql) {
+    if (PQtransactionStatus(FConnection) != PQTRANS_INTRANS) return false;
+    const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).toLower();
+    static const QStringList bare{QStringLiteral("savepoint"), QStringLiteral("rollback"), QStringLiteral("release"),
+                                  QStringLiteral("commit"), QStringLiteral("begin"), QStringLiteral("start"),
+                                  QStringLiteral("end"), QStringLiteral("abort"), QStringLiteral("prepare")};
+    if (bare.contains(word)) return false;
+    TResult result(PQexec(FConnection, "savepoint qm_statement"));
+    return !Failed(result.get());
+  }
+  void EndGuard(bool succeeded) {
+    if (PQstatus(FConnection) != CONNECTION_OK) return;
+    TResult result(PQexec(FConnection, succeeded ? "release savepoint qm_statement"
+                                                 : "rollback to savepoint qm_statement; release savepoint qm_statement"));
+  }
+
+ private:
+  qint64 RunText(const QString& sql) {
     if (!PQsendQuery(FConnection, sql.toUtf8().constData())) throw EDatabaseError(ErrorText(nullptr, FConnection));
     QString error;
     qint64 rows = -1;
@@ -358,6 +394,8 @@ class TPgSession : public TDbSession {
     return rows;
   }
 
+
+ public:
   std::unique_ptr<TDbStatement> NewStatement() override {
     return std::make_unique<TPgStatement>(*this, FConnection, FFetchAll);
   }
@@ -439,6 +477,19 @@ void TPgStatement::Deallocate() {
 qint64 TPgStatement::Execute(const QString& sql, bool prepared, const std::vector<const TParam*>& markers) {
   CloseResult();
   FSession.FreeConnection();
+  // A result read row by row holds the connection, so no savepoint can be released after it.
+  const bool guarded = FFetchAll && FSession.GuardStatement(prepared && !FPreparedSql.isEmpty() ? FPreparedSql : sql);
+  try {
+    const qint64 rows = Run(sql, prepared, markers);
+    if (guarded) FSession.EndGuard(true);
+    return rows;
+  } catch (...) {
+    if (guarded) FSession.EndGuard(false);
+    throw;
+  }
+}
+
+qint64 TPgStatement::Run(const QString& sql, bool prepared, const std::vector<const TParam*>& markers) {
   std::vector<TSentParam> sent;
   sent.reserve(markers.size());
   for (const TParam* param : markers) sent.push_back(Encode(*param));

@@ -601,6 +601,39 @@ TSqliteRun RunOnPostgres(const QString& driver) {
     }
     for (; !select.Eof(); select.Next()) run.Values.append(Describe(select));
   }
+  // The types parameters reach the server with: those of its markers where the statement leaves
+  // them open, and whether a fraction is refused where an integer belongs.
+  TUniQuery typed(connection.get());
+  typed.SetSQL("select :i, :f, :b, :s, :t, :i + 1, :f * 2");
+  typed.ParamByName("i").SetAsInteger(4);
+  typed.ParamByName("f").SetAsFloat(1.5);
+  typed.ParamByName("b").SetAsBoolean(true);
+  typed.ParamByName("s").SetAsString("s");
+  typed.ParamByName("t").SetAsTimestamp(TTimestamp(QDate(2020, 1, 31), QTime(10, 11, 12), 0));
+  try {
+    typed.Open();
+    for (int i = 0; i < typed.FieldCount(); ++i)
+      run.Fields.append(QString("%1 %2 %3").arg(typed.Fields(i).DataType).arg(typed.Fields(i).SqlType).arg(typed.Fields(i).Size));
+    run.Values.append(Describe(typed));
+  } catch (const EDatabaseError& error) {
+    run.Errors.append(named(error.Message()));
+  }
+  for (const char* column : {"a", "c", "n", "k"}) {
+    TUniQuery fraction(connection.get());
+    fraction.SetSQL(QString("update t set %1 = :v where a = 1").arg(column));
+    fraction.ParamByName("v").SetAsFloat(2.5);
+    try {
+      fraction.Execute();
+    } catch (const EDatabaseError& error) {
+      run.Errors.append(named(error.Message()));
+    }
+    fraction.ParamByName("v").SetAsString("3.5");
+    try {
+      fraction.Execute();
+    } catch (const EDatabaseError& error) {
+      run.Errors.append(named(error.Message()));
+    }
+  }
   TUniQuery stored(connection.get());
   stored.SetSQL("select a::text, b::text, c::text, f, g, md5(h), i::text, k::text, l::text, n::text, o::text, p::text, "
                 "q::text, r::text, (s at time zone 'UTC')::text, u::text, v::text, w::text, j::text, m::text from t "
