@@ -17,7 +17,7 @@ namespace {
 struct TKindCase {
   const char* Name;
   bool Postgres;
-  const char* Driver;  // of SQLite: empty for the default (the SQLite library)
+  const char* Driver;  // empty for the kind's default (its own client library)
   // The test table; %1 is the qualified name prefix ("schema." or empty).
   const char* CreateTable;
   TFieldType TextType;
@@ -35,6 +35,10 @@ const TKindCase Kinds[] = {
      "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double precision, "
      "b boolean, d timestamp(3), bl bytea, n varchar(10))",
      ftWideString, ftBlob},
+    {"PostgresOdbc", true, "PostgreSQL Unicode",
+     "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double precision, "
+     "b boolean, d timestamp(3), bl bytea, n varchar(10))",
+     ftWideString, ftBlob},
 };
 
 void PrintTo(const TKindCase& kind, std::ostream* out) { *out << kind.Name; }
@@ -44,7 +48,7 @@ class QueryTest : public ::testing::TestWithParam<TKindCase> {
   void SetUp() override {
     if (GetParam().Postgres) {
       REQUIRE_PG_TEST_SERVER();
-      Connection = ConnectPgTestServer();
+      Connection = ConnectPgTestServer(GetParam().Driver);
       const QString schema = UniqueName("access");
       Connection->ExecSQL("create schema " + schema);
       Prefix = schema + ".";
