@@ -305,6 +305,10 @@ class TPgStatement : public TDbStatement {
 
  private:
   qint64 Run(const QString& sql, bool prepared, const std::vector<const TParam*>& markers);
+  // The prepared statement between its savepoint and the savepoint's release, sent together in
+  // one round trip (a record of the writer costs one); the savepoint is rolled back after a
+  // refusal.
+  qint64 RunGuardedInPipeline(const std::vector<const TParam*>& markers);
   void Deallocate();
   void ReadPending();
 
@@ -359,6 +363,14 @@ class TPgSession : public TDbSession {
   // refused statement undoes itself and leaves the transaction alive; the writer's isolation of a
   // refused record rests on it. Statements that end or mark the transaction themselves run
   // bare, as do statements in a transaction the server has already aborted. True when guarded.
+  bool NeedsGuard(const QString& sql) {
+    if (PQtransactionStatus(FConnection) != PQTRANS_INTRANS) return false;
+    const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).toLower();
+    static const QStringList bare{QStringLiteral("savepoint"), QStringLiteral("rollback"), QStringLiteral("release"),
+                                  QStringLiteral("commit"), QStringLiteral("begin"), QStringLiteral("start"),
+                                  QStringLiteral("end"), QStringLiteral("abort"), QStringLiteral("prepare")};
+    return !bare.contains(word);
+  }
   bool GuardStatement(const QString& sql) {
     if (PQtransactionStatus(FConnection) != PQTRANS_INTRANS) return false;
     const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).toLower();
@@ -477,6 +489,8 @@ void TPgStatement::Deallocate() {
 qint64 TPgStatement::Execute(const QString& sql, bool prepared, const std::vector<const TParam*>& markers) {
   CloseResult();
   FSession.FreeConnection();
+  if (FFetchAll && prepared && !FPreparedSql.isEmpty() && FSession.NeedsGuard(FPreparedSql))
+    return RunGuardedInPipeline(markers);
   // A result read row by row holds the connection, so no savepoint can be released after it.
   const bool guarded = FFetchAll && FSession.GuardStatement(prepared && !FPreparedSql.isEmpty() ? FPreparedSql : sql);
   try {
@@ -552,6 +566,68 @@ qint64 TPgStatement::Run(const QString& sql, bool prepared, const std::vector<co
   }
   FRow = 0;
   return RowsOf(first);
+}
+
+qint64 TPgStatement::RunGuardedInPipeline(const std::vector<const TParam*>& markers) {
+  std::vector<TSentParam> sent;
+  sent.reserve(markers.size());
+  for (const TParam* param : markers) sent.push_back(Encode(*param));
+  std::vector<Oid> types;
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const TSentParam& param : sent) {
+    types.push_back(param.Type);
+    values.push_back(param.Null ? nullptr : param.Data.constData());
+    lengths.push_back(int(param.Data.size()));
+    formats.push_back(param.Binary ? 1 : 0);
+  }
+  const int count = int(sent.size());
+  const bool prepare = FName.isEmpty() || types != FPreparedTypes;
+  if (prepare) Deallocate();
+  const QByteArray name = prepare ? FSession.NextStatementName().toLatin1() : FName;
+  if (!PQenterPipelineMode(FConnection)) throw EDatabaseError(ErrorText(nullptr, FConnection));
+  bool sentAll = PQsendQueryParams(FConnection, "savepoint qm_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  if (prepare)
+    sentAll = sentAll && PQsendPrepare(FConnection, name.constData(), NumberMarkers(FPreparedSql).constData(), count,
+                                       types.data());
+  sentAll = sentAll && PQsendQueryPrepared(FConnection, name.constData(), count, values.data(), lengths.data(),
+                                           formats.data(), 0);
+  sentAll = sentAll &&
+            PQsendQueryParams(FConnection, "release savepoint qm_statement", 0, nullptr, nullptr, nullptr, nullptr, 0);
+  sentAll = sentAll && PQpipelineSync(FConnection);
+  // The results of the savepoint, the preparation, the statement and the release, each ended by
+  // a null result, then the sync.
+  const int queries = prepare ? 4 : 3;
+  QString error;
+  TResult statementResult;
+  bool prepared = !prepare;
+  for (int query = 0; sentAll && query < queries; ++query) {
+    while (PGresult* raw = PQgetResult(FConnection)) {
+      TResult result(raw);
+      if (Failed(raw) && PQresultStatus(raw) != PGRES_PIPELINE_ABORTED && error.isEmpty())
+        error = ErrorText(raw, FConnection);
+      if (prepare && query == 1 && !Failed(raw)) prepared = true;
+      if (query == queries - 2) statementResult = std::move(result);
+    }
+  }
+  while (PGresult* raw = PQgetResult(FConnection)) {
+    const bool sync = PQresultStatus(raw) == PGRES_PIPELINE_SYNC;
+    PQclear(raw);
+    if (sync) break;
+  }
+  PQexitPipelineMode(FConnection);
+  if (!sentAll) throw EDatabaseError(ErrorText(nullptr, FConnection));
+  if (prepare && prepared) {
+    FName = name;
+    FPreparedTypes = types;
+  }
+  if (!error.isEmpty()) {
+    FSession.EndGuard(false);
+    throw EDatabaseError(error);
+  }
+  FResult = std::move(statementResult);
+  FRow = 0;
+  return FResult ? RowsOf(FResult.get()) : -1;
 }
 
 bool TPgStatement::OpenResult(std::vector<TField>& fields) {
