@@ -366,7 +366,7 @@ void LoadDirectSqlite(int rows, const QString& sqliteFile) {
 // ------------------------------------------------------------------------------------------------
 // The writer route, driven as the conversion loop drives it.
 
-// driver: the SQLite client ("native" or an ODBC driver name); empty for the kind's default.
+// driver: the kind's client ("native" or an ODBC driver name); empty for the kind's default.
 void LoadThroughWriter(bool postgres, int rows, const QString& sqliteFile, benchmark::State& state,
                        const QString& driver = QString()) {
   state.PauseTiming();
@@ -447,12 +447,21 @@ void BM_PostgresDirectPreparedInsert(benchmark::State& state) {
   Report(state, PostgresRows);
 }
 
-void BM_PostgresWriterAppend(benchmark::State& state) {
+void BM_PostgresOdbcWriterAppend(benchmark::State& state) {
   if (!PgServer()) {
     state.SkipWithError("no PostgreSQL server: set QM_PG_* or make scripts/pg-test-server.sh work");
     return;
   }
-  for (auto _ : state) LoadThroughWriter(true, PostgresRows, QString(), state);
+  for (auto _ : state) LoadThroughWriter(true, PostgresRows, QString(), state, QStringLiteral("PostgreSQL Unicode"));
+  Report(state, PostgresRows);
+}
+
+void BM_PostgresNativeWriterAppend(benchmark::State& state) {
+  if (!PgServer()) {
+    state.SkipWithError("no PostgreSQL server: set QM_PG_* or make scripts/pg-test-server.sh work");
+    return;
+  }
+  for (auto _ : state) LoadThroughWriter(true, PostgresRows, QString(), state, QStringLiteral("native"));
   Report(state, PostgresRows);
 }
 
@@ -461,7 +470,8 @@ BENCHMARK(BM_SqliteOdbcWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_SqliteNativeDirectPreparedInsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SqliteNativeWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PostgresDirectPreparedInsert)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PostgresWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostgresOdbcWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PostgresNativeWriterAppend)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -25,7 +25,7 @@ std::optional<TPgTestServer> PgTestServer() {
   return server;
 }
 
-std::unique_ptr<TConnection> ConnectPgTestServer() {
+std::unique_ptr<TConnection> ConnectPgTestServer(const QString& driver) {
   const std::optional<TPgTestServer> server = PgTestServer();
   auto connection = std::make_unique<TConnection>(QStringLiteral("PostgreSQL"));
   connection->SetServer(server->Host);
@@ -33,6 +33,7 @@ std::unique_ptr<TConnection> ConnectPgTestServer() {
   connection->SetUsername(server->User);
   connection->SetPassword(server->Password);
   connection->SetDatabase(server->Database);
+  connection->SetDriver(driver);
   connection->Connect();
   return connection;
 }

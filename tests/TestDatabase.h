@@ -25,8 +25,9 @@ std::optional<TPgTestServer> PgTestServer();
 #define REQUIRE_PG_TEST_SERVER()                                                           \
   if (!PgTestServer()) GTEST_SKIP() << "no PostgreSQL test server; run the tests through ctest"
 
-// A new, open PostgreSQL connection to the test server (the "PostgreSQL" provider).
-std::unique_ptr<TConnection> ConnectPgTestServer();
+// A new, open PostgreSQL connection to the test server (the "PostgreSQL" provider), through the
+// configured client or the named one ("native" for libpq, "PostgreSQL Unicode" for psqlODBC).
+std::unique_ptr<TConnection> ConnectPgTestServer(const QString& driver = QString());
 // A new, open SQLite connection to the file (created when missing), through the SQLite library or
 // the named ODBC driver ("SQLite3").
 std::unique_ptr<TConnection> ConnectSqliteFile(const QString& fileName, const QString& driver = QString());

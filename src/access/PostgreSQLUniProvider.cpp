@@ -1,5 +1,7 @@
 #include "access/PostgreSQLUniProvider.h"
 
+#include "access/SQLiteUniProvider.h"
+#include "access/UBackend.h"
 #include "access/UConnection.h"
 #include "platform/UAppSettings.h"
 
@@ -13,11 +15,22 @@ QString TPostgreSQLUniProvider::ConnectionString(const TConnection& connection, 
          Attribute(QStringLiteral("Database"),
                    connection.Database().isEmpty() ? QString::fromLatin1(MaintenanceDatabase) : connection.Database()) +
          Attribute(QStringLiteral("UID"), connection.Username()) + Attribute(QStringLiteral("PWD"), passwordText) +
+         // libpq takes none of the driver's options.
+         (TSQLiteUniProvider::IsNativeDriver(driver) ? QString() :
          // Debian registers the driver with CommLog=1, which leaves a log file in /tmp for every
          // process; booleans come back as text unless BoolsAsChar is off.
          QStringLiteral("CommLog=0;Debug=0;BoolsAsChar=0;") +
          // psqlODBC reads a whole result into memory when the statement runs, unless it reads
          // through a cursor, FetchRows rows per round trip.
          (FetchesAll(connection) ? QString() : QStringLiteral("UseDeclareFetch=1;Fetch=%1;").arg(FetchRows)) +
-         connection.DriverOptions();
+         connection.DriverOptions());
+}
+
+bool TPostgreSQLUniProvider::UsesNativeClient(const TConnection& connection) const {
+  return TSQLiteUniProvider::IsNativeDriver(connection.Driver().isEmpty() ? DefaultDriver() : connection.Driver());
+}
+
+std::unique_ptr<TDbSession> TPostgreSQLUniProvider::OpenSession(const TConnection& connection) const {
+  if (UsesNativeClient(connection)) return OpenPostgresSession(connection);
+  return TUniProvider::OpenSession(connection);
 }

@@ -2,7 +2,8 @@
 
 #include "access/UUniProvider.h"
 
-// PostgreSQL through psqlODBC's Unicode driver. A connection without a database goes to the
+// PostgreSQL through libpq (the driver name "native") or through psqlODBC's Unicode driver (any
+// other driver name). A connection without a database goes to the
 // maintenance database "postgres" (the server would otherwise pick the one named like the user,
 // which rarely exists), as SQL Server goes to the login's default database.
 class TPostgreSQLUniProvider : public TUniProvider {
@@ -15,5 +16,7 @@ class TPostgreSQLUniProvider : public TUniProvider {
   using TUniProvider::TUniProvider;
   QString ProviderName() const override { return QStringLiteral("PostgreSQL"); }
   QString DefaultDriver() const override;
+  bool UsesNativeClient(const TConnection& connection) const override;
+  std::unique_ptr<TDbSession> OpenSession(const TConnection& connection) const override;
   QString ConnectionString(const TConnection& connection, const QString& passwordText) const override;
 };

@@ -63,3 +63,6 @@ std::unique_ptr<TDbSession> OpenOdbcSession(const TConnection& connection, const
 // Opens the connection's SQLite file (created when missing) through the SQLite library; throws
 // EDatabaseError.
 std::unique_ptr<TDbSession> OpenSqliteSession(const TConnection& connection);
+// Opens a connection to the PostgreSQL server through libpq, to the host and port as given (an
+// SSH tunnel's local end when there is one); throws EDatabaseError with libpq's message.
+std::unique_ptr<TDbSession> OpenPostgresSession(const TConnection& connection);

@@ -47,6 +47,8 @@ QStringList TVersionInfo::Drivers() {
     QString line = kind + QStringLiteral(": ") + driver;
     if (kind == QStringLiteral("SQLite") && TSQLiteUniProvider::IsNativeDriver(driver))
       line += QStringLiteral(" (the SQLite library, no ODBC driver)");
+    else if (kind == QStringLiteral("PostgreSQL") && TSQLiteUniProvider::IsNativeDriver(driver))
+      line += QStringLiteral(" (the libpq library, no ODBC driver)");
     else if (!registered.contains(driver, Qt::CaseInsensitive)) line += QStringLiteral(" (not registered with unixODBC)");
     lines.append(line);
   }

@@ -123,8 +123,9 @@ inline constexpr TSettingDeclaration ConfigIniSettings[] = {
      .Page = TSettingPage::Connections, .Caption = u"SQL Server driver", .Choices = TSettingChoices::OdbcDrivers,
      .AppliesAtStart = true},
     {.Id = TConfigKey::PostgresDriver, .Section = u"ODBC", .Key = u"PostgresDriver",
-     .Values = TSettingValues::NonEmptyText, .Default = u"PostgreSQL Unicode",
-     .Meaning = u"ODBC driver of PostgreSQL logons",
+     .Values = TSettingValues::NonEmptyText, .Default = u"native",
+     .Meaning = u"client of PostgreSQL logons: \"native\" (any letter case) for the libpq library the program links, "
+                u"any other value names the ODBC driver (for example \"PostgreSQL Unicode\")",
      .Page = TSettingPage::Connections, .Caption = u"PostgreSQL driver", .Choices = TSettingChoices::OdbcDrivers,
      .AppliesAtStart = true},
     {.Id = TConfigKey::SqliteDriver, .Section = u"ODBC", .Key = u"SqliteDriver",

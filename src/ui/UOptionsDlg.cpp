@@ -172,8 +172,10 @@ QWidget* TOptionsDlg::NewEditor(const TSettingDeclaration& setting, const QStrin
   }
   if (setting.Choices == TSettingChoices::OdbcDrivers) {
     QStringList drivers = TDriverManager::Drivers();
-    // SQLite files open with the linked library unless an ODBC driver is named.
-    if (setting.Id == TConfigKey::SqliteDriver) drivers.prepend(TSQLiteUniProvider::NativeDriver());
+    // SQLite files and PostgreSQL servers are reached with the linked library unless an ODBC
+    // driver is named.
+    if (setting.Id == TConfigKey::SqliteDriver || setting.Id == TConfigKey::PostgresDriver)
+      drivers.prepend(TSQLiteUniProvider::NativeDriver());
     return NewEditableList(this, drivers, value);
   }
   if (setting.Choices == TSettingChoices::CodePages) {

@@ -17,7 +17,7 @@ namespace {
 struct TKindCase {
   const char* Name;
   bool Postgres;
-  const char* Driver;  // of SQLite: empty for the default (the SQLite library)
+  const char* Driver;  // empty for the kind's default (its own client library)
   // The test table; %1 is the qualified name prefix ("schema." or empty).
   const char* CreateTable;
   TFieldType TextType;
@@ -35,6 +35,10 @@ const TKindCase Kinds[] = {
      "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double precision, "
      "b boolean, d timestamp(3), bl bytea, n varchar(10))",
      ftWideString, ftBlob},
+    {"PostgresOdbc", true, "PostgreSQL Unicode",
+     "create table %1rt (id integer primary key, txt varchar(100), memo text, big bigint, f double precision, "
+     "b boolean, d timestamp(3), bl bytea, n varchar(10))",
+     ftWideString, ftBlob},
 };
 
 void PrintTo(const TKindCase& kind, std::ostream* out) { *out << kind.Name; }
@@ -44,7 +48,7 @@ class QueryTest : public ::testing::TestWithParam<TKindCase> {
   void SetUp() override {
     if (GetParam().Postgres) {
       REQUIRE_PG_TEST_SERVER();
-      Connection = ConnectPgTestServer();
+      Connection = ConnectPgTestServer(GetParam().Driver);
       const QString schema = UniqueName("access");
       Connection->ExecSQL("create schema " + schema);
       Prefix = schema + ".";
@@ -506,4 +510,179 @@ TEST(SqliteClients, TheLibraryAndTheOdbcDriverLookTheSameFromAboveTheLayer) {
     select.Open();
     EXPECT_EQ(select.Fields(0).AsString(), *driver ? QString("a") : QString("a") + QChar(0) + "b") << driver;
   }
+}
+
+// --- The two PostgreSQL clients ---------------------------------------------------------------
+// libpq seen from above the layer as psqlODBC was: the same field types, sizes and values, row
+// counts, messages and catalogue listings. Each client works in a schema of its own, whose name
+// is left out of what is compared.
+
+namespace {
+
+TSqliteRun RunOnPostgres(const QString& driver) {
+  TSqliteRun run;
+  std::unique_ptr<TConnection> connection = ConnectPgTestServer(driver);
+  const QString schema = UniqueName("clients");
+  const auto named = [&](QString text) { return text.replace(schema, "S"); };
+  connection->ExecSQL("create schema " + schema);
+  connection->ExecSQL("set search_path to " + schema);
+  connection->ExecSQL(
+      "create table t(a integer primary key, b int, c bigint, d smallint, f varchar(20) not null default 'x', "
+      "g varchar, h text, i char(5), k real, l float, n numeric(10,2), o numeric, p date, q time, r timestamp, "
+      "s timestamptz, u bytea, v boolean, w uuid, j jsonb, m name)");
+  connection->ExecSQL("create unique index ix on t(f desc, b); create index ix2 on t(c)");
+  connection->ExecSQL("create view vw as select a, b + 1 as bb, f || 'y' as ff from t");
+
+  TUniQuery insert(connection.get());
+  insert.SetSQL("insert into t values (:a, :b, :c, :d, :f, :g, :h, :i, :k, :l, :n, :o, :p, :q, :r, :s, :u, :v, "
+                ":w, :j, :m)");
+  insert.Prepare();
+  connection->StartTransaction();
+  for (int row = 1; row <= 3; ++row) {
+    insert.ParamByName("a").SetAsInteger(row);
+    insert.ParamByName("b").SetAsInteger(-row);
+    insert.ParamByName("c").SetAsInteger(std::numeric_limits<qint64>::max() - row);
+    insert.ParamByName("d").SetAsInteger(7);
+    insert.ParamByName("f").SetAsString(QString("f%1").arg(row));
+    insert.ParamByName("g").SetAsWideString(QString::fromUtf8("ñø\xe2\x82\xac"));
+    insert.ParamByName("h").SetAsMemo(QString(10000, u'm'));
+    insert.ParamByName("i").SetAsString("");
+    insert.ParamByName("k").SetAsFloat(1.5);
+    insert.ParamByName("l").SetAsFloat(-2.25e-300);
+    insert.ParamByName("n").SetAsFloat(4.25);
+    insert.ParamByName("o").SetAsString("5.125");
+    insert.ParamByName("p").SetAsDateTime(QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
+    insert.ParamByName("q").SetAsDateTime(QDateTime(QDate(1899, 12, 30), QTime(10, 11, 12)));
+    insert.ParamByName("r").SetAsTimestamp(TTimestamp(QDate(2020, 1, 31), QTime(10, 11, 12), 123456));
+    insert.ParamByName("s").SetAsTimestamp(TTimestamp(QDate(2020, 1, 31), QTime(10, 11, 12), 500000).WithOffset(3600));
+    insert.ParamByName("u").SetAsBlob(QByteArray("\x00\x01\xff", 3));
+    insert.ParamByName("v").SetAsBoolean(row % 2 == 0);
+    if (row == 3) {
+      insert.ParamByName("w").Clear();
+      insert.ParamByName("j").Clear();
+      insert.ParamByName("m").Clear();
+    } else {
+      insert.ParamByName("w").SetAsString("a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11");
+      insert.ParamByName("j").SetAsMemo(R"({"k": [1, 2]})");
+      insert.ParamByName("m").SetAsString("nm");
+    }
+    run.RowCounts.append(QString::number(insert.Execute()));
+  }
+  connection->Commit();
+  try {
+    insert.Execute();
+  } catch (const EDatabaseError& error) {
+    run.Errors.append(named(error.Message()));
+  }
+  for (const char* sql : {"select * from nosuch", "insert into t (a) values (9)", "select 1/0"}) {
+    try {
+      connection->ExecSQL(sql);
+    } catch (const EDatabaseError& error) {
+      run.Errors.append(named(error.Message()));
+    }
+  }
+  run.RowCounts.append(QString::number(connection->ExecSQL("update t set b = b * 2 where a < 3")));
+  run.RowCounts.append(QString::number(connection->ExecSQL("create table other (o int)")));
+  run.RowCounts.append(QString::number(connection->ExecSQL("delete from t where a > 5")));
+  TUniQuery several(connection.get());
+  several.SetParamCheck(false);
+  several.SetSQL("create table two (x int); insert into two values (1); insert into two values (2);");
+  several.Execute();
+  run.RowCounts.append(QString::number(several.RowsAffected()));
+  run.RowCounts.append(QString::number(connection->ExecSQL("delete from two")));
+
+  for (const char* sql : {"select * from t order by a", "select * from vw order by a",
+                          "select 1, 'a', 1.5, null, a + 1, b::text, 2.5::float4, now() > '2000-01-01', "
+                          "'x'::varchar(3), 'ab'::char(4), count(*) over () from t order by a",
+                          "select * from t where false"}) {
+    TUniQuery select(connection.get());
+    select.SetSQL(sql);
+    select.Open();
+    for (int i = 0; i < select.FieldCount(); ++i) {
+      const TField& field = select.Fields(i);
+      run.Fields.append(
+          QString("%1 %2 %3 %4 %5").arg(field.Name).arg(field.DataType).arg(field.SqlType).arg(field.Size).arg(field.Scale));
+    }
+    for (; !select.Eof(); select.Next()) run.Values.append(Describe(select));
+  }
+  // The types parameters reach the server with: those of its markers where the statement leaves
+  // them open, and whether a fraction is refused where an integer belongs.
+  TUniQuery typed(connection.get());
+  typed.SetSQL("select :i, :f, :b, :s, :t, :i + 1, :f * 2");
+  typed.ParamByName("i").SetAsInteger(4);
+  typed.ParamByName("f").SetAsFloat(1.5);
+  typed.ParamByName("b").SetAsBoolean(true);
+  typed.ParamByName("s").SetAsString("s");
+  typed.ParamByName("t").SetAsTimestamp(TTimestamp(QDate(2020, 1, 31), QTime(10, 11, 12), 0));
+  try {
+    typed.Open();
+    for (int i = 0; i < typed.FieldCount(); ++i)
+      run.Fields.append(QString("%1 %2 %3").arg(typed.Fields(i).DataType).arg(typed.Fields(i).SqlType).arg(typed.Fields(i).Size));
+    run.Values.append(Describe(typed));
+  } catch (const EDatabaseError& error) {
+    run.Errors.append(named(error.Message()));
+  }
+  for (const char* column : {"a", "c", "n", "k"}) {
+    TUniQuery fraction(connection.get());
+    fraction.SetSQL(QString("update t set %1 = :v where a = 1").arg(column));
+    fraction.ParamByName("v").SetAsFloat(2.5);
+    try {
+      fraction.Execute();
+    } catch (const EDatabaseError& error) {
+      run.Errors.append(named(error.Message()));
+    }
+    fraction.ParamByName("v").SetAsString("3.5");
+    try {
+      fraction.Execute();
+    } catch (const EDatabaseError& error) {
+      run.Errors.append(named(error.Message()));
+    }
+  }
+  TUniQuery stored(connection.get());
+  stored.SetSQL("select a::text, b::text, c::text, f, g, md5(h), i::text, k::text, l::text, n::text, o::text, p::text, "
+                "q::text, r::text, (s at time zone 'UTC')::text, u::text, v::text, w::text, j::text, m::text from t "
+                "order by a");
+  for (stored.Open(); !stored.Eof(); stored.Next()) run.Stored.append(Describe(stored));
+
+  const auto list = [&](const char* kind, const QString& table, const QString& column = QString()) {
+    TUniMetaData listing(connection.get());
+    listing.SetMetaDataKind(kind);
+    listing.Restrictions().SetValue("TABLE_SCHEMA", schema);
+    if (!table.isEmpty()) listing.Restrictions().SetValue("TABLE_NAME", table);
+    if (!column.isEmpty()) listing.Restrictions().SetValue("COLUMN_NAME", column);
+    listing.Open();
+    run.Catalogue.append(QString(kind) + " " + table + " " + listing.FieldNames().join(","));
+    for (; !listing.Eof(); listing.Next()) run.Catalogue.append(named(Describe(listing)));
+  };
+  list("Tables", "");
+  list("Tables", "vw");
+  list("Columns", "t");
+  list("Columns", "vw");
+  list("Columns", "t", "f");
+  list("Indexes", "t");
+  list("IndexColumns", "t");
+  connection->ExecSQL("drop schema " + schema + " cascade");
+  return run;
+}
+
+}  // namespace
+
+TEST(PostgresClients, TheLibraryAndTheOdbcDriverLookTheSameFromAboveTheLayer) {
+  REQUIRE_PG_TEST_SERVER();
+  const TSqliteRun native = RunOnPostgres("native");
+  const TSqliteRun odbc = RunOnPostgres("PostgreSQL Unicode");
+  const auto same = [](const QStringList& one, const QStringList& other, const char* what) {
+    EXPECT_EQ(one.size(), other.size()) << what;
+    for (qsizetype i = 0; i < std::max(one.size(), other.size()); ++i)
+      EXPECT_EQ(one.value(i).toStdString(), other.value(i).toStdString()) << what << " " << i;
+  };
+  same(native.Fields, odbc.Fields, "fields");
+  same(native.Values, odbc.Values, "values");
+  same(native.Stored, odbc.Stored, "stored");
+  same(native.RowCounts, odbc.RowCounts, "row counts");
+  // psqlODBC adds its own words to the server's message; the library gives the server's alone.
+  QStringList odbcErrors = odbc.Errors;
+  odbcErrors.replaceInStrings("; Error while executing the query", "");
+  same(native.Errors, odbcErrors, "errors");
+  same(native.Catalogue, odbc.Catalogue, "catalogue");
 }

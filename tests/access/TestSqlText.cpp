@@ -110,6 +110,10 @@ TEST(SqlText, ConnectionStringsNameTheDriverAndNeverShowThePassword) {
 
   auto postgres = make("PostgreSQL");
   postgres->SetPort(0);
+  EXPECT_EQ(postgres->SafeConnectionString(), "Driver=native;Server=dbhost;Port=5432;Database=sales;UID=loader;PWD=***;");
+  EXPECT_TRUE(postgres->Provider().UsesNativeClient(*postgres));
+  postgres->SetDriver("PostgreSQL Unicode");
+  EXPECT_FALSE(postgres->Provider().UsesNativeClient(*postgres));
   EXPECT_EQ(postgres->SafeConnectionString(),
             "Driver=PostgreSQL Unicode;Server=dbhost;Port=5432;Database=sales;UID=loader;PWD=***;CommLog=0;Debug=0;"
             "BoolsAsChar=0;");
@@ -147,6 +151,7 @@ TEST(SqlText, WithoutParamCheckTheTextGoesToTheDriverAsItIs) {
 TEST(SqlText, AConnectionThatDoesNotFetchAllAsksTheDriverForRowsAsTheyAreRead) {
   TConnection postgres("PostgreSQL");
   postgres.SetServer("dbhost");
+  postgres.SetDriver("PostgreSQL Unicode");  // libpq streams rows without a connection string attribute
   postgres.SetDriverOptions("Pooling=0;");
   TConnection sqlite("SQLite");
   sqlite.SetDatabase("/data/a.db");

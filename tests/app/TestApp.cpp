@@ -222,7 +222,7 @@ TEST(VersionInfo, NamesTheLinkedLibrariesWithTheirRunningVersionsAndEachKindsDri
 
   // The drivers Debian registers are known; a name unixODBC does not know is marked.
   TAppSettings::Current().SqliteDriver = "No Such Driver";
-  EXPECT_EQ(TVersionInfo::Drivers(), (QStringList{"SQL Server: FreeTDS", "PostgreSQL: PostgreSQL Unicode",
+  EXPECT_EQ(TVersionInfo::Drivers(), (QStringList{"SQL Server: FreeTDS", "PostgreSQL: native (the libpq library, no ODBC driver)",
                                                   "SQLite: No Such Driver (not registered with unixODBC)"}));
   TAppSettings::Current() = TAppSettings();
 }

@@ -167,7 +167,7 @@ TEST_F(AppSettingsTest, EachSettingIsReadFromItsOwnKeyAndAValueItDoesNotAcceptGi
       {"[ODBC]\nMsSqlDriver=ODBC Driver 18 for SQL Server\n", &TAppSettings::MsSqlDriver, "ODBC Driver 18 for SQL Server"},
       {"[ODBC]\nMsSqlDriver=\n", &TAppSettings::MsSqlDriver, "FreeTDS"},
       {"[DBImport]\nMsSqlDriver=Other\n", &TAppSettings::MsSqlDriver, "FreeTDS"},
-      {"[ODBC]\nPostgresDriver=\n", &TAppSettings::PostgresDriver, "PostgreSQL Unicode"},
+      {"[ODBC]\nPostgresDriver=\n", &TAppSettings::PostgresDriver, "native"},
       {"[ODBC]\nSqliteDriver=SQLite\n", &TAppSettings::SqliteDriver, "SQLite"},
       {"[ODBC]\nSqliteDriverOptions=BigInt=1;\n", &TAppSettings::SqliteDriverOptions, "BigInt=1;"},
       {"[ODBC]\nSqliteDriverOptions=BigInt=1;\n", &TAppSettings::PostgresDriverOptions, ""},

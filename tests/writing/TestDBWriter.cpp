@@ -41,7 +41,7 @@ class DBWriterTest : public ::testing::TestWithParam<const char*> {
     TRttiUtil::Reset();
   }
 
-  bool IsPostgres() const { return QString(GetParam()) == "Postgres"; }
+  bool IsPostgres() const { return QString(GetParam()).startsWith("Postgres"); }
   // The column type of the kind: SQLite's first, PostgreSQL's second.
   QString Type(const char* sqlite, const char* postgres) const { return IsPostgres() ? postgres : sqlite; }
   // The same expectation where the kinds read a value back differently.
@@ -491,5 +491,5 @@ TEST_P(DBWriterTest, FillStructReadsTheColumnsOfTheTableAndLogsEachStep) {
                                     " where 1=0"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DBWriterTest, ::testing::Values("Sqlite", "SqliteOdbc", "Postgres"),
+INSTANTIATE_TEST_SUITE_P(Kinds, DBWriterTest, ::testing::Values("Sqlite", "SqliteOdbc", "Postgres", "PostgresOdbc"),
                          [](const auto& info) { return std::string(info.param); });

@@ -6,10 +6,13 @@
 #include "platform/UException.h"
 
 TWriterDestination::TWriterDestination(const QString& kind)
-    : FKind(kind == QStringLiteral("SqliteOdbc") ? QStringLiteral("Sqlite") : kind) {
+    : FKind(kind == QStringLiteral("SqliteOdbc")     ? QStringLiteral("Sqlite")
+            : kind == QStringLiteral("PostgresOdbc") ? QStringLiteral("Postgres")
+                                                     : kind) {
   FFactory = std::make_unique<TDBObjectFactory>(FKind);
   TConnection& connection = *FFactory->GetConnection();
   if (kind == QStringLiteral("SqliteOdbc")) connection.SetDriver(QStringLiteral("SQLite3"));
+  if (kind == QStringLiteral("PostgresOdbc")) connection.SetDriver(QStringLiteral("PostgreSQL Unicode"));
   if (IsPostgres()) {
     const auto server = PgTestServer();
     connection.SetServer(server->Host);

@@ -16,8 +16,9 @@
 
 class TWriterDestination {
  public:
-  // "Sqlite", "SqliteOdbc" (a SQLite file through the SQLite3 ODBC driver; its Kind is "Sqlite") or
-  // "Postgres". Throws when the database cannot be reached.
+  // "Sqlite", "SqliteOdbc" (a SQLite file through the SQLite3 ODBC driver; its Kind is "Sqlite"),
+  // "Postgres" or "PostgresOdbc" (the server through psqlODBC; its Kind is "Postgres"). Throws
+  // when the database cannot be reached.
   explicit TWriterDestination(const QString& kind);
   // Drops the PostgreSQL schema (the SQLite file goes with the test's home).
   ~TWriterDestination();
