@@ -15,6 +15,8 @@ class TPostgreSQLUniProvider : public TUniProvider {
 
   using TUniProvider::TUniProvider;
   QString ProviderName() const override { return QStringLiteral("PostgreSQL"); }
+  // The version of the libpq library the program runs with ("15.5").
+  static QString LibraryVersion();
   QString DefaultDriver() const override;
   bool UsesNativeClient(const TConnection& connection) const override;
   std::unique_ptr<TDbSession> OpenSession(const TConnection& connection) const override;

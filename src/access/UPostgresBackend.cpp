@@ -842,3 +842,9 @@ std::unique_ptr<TDbSession> OpenPostgresSession(const TConnection& connection) {
   PQsetNoticeProcessor(pg, [](void*, const char*) {}, nullptr);
   return std::make_unique<TPgSession>(pg, TUniProvider::FetchesAll(connection));
 }
+
+QString TPostgreSQLUniProvider::LibraryVersion() {
+  // PQlibVersion gives major * 10000 + minor for version 10 and later.
+  const int version = PQlibVersion();
+  return QStringLiteral("%1.%2").arg(version / 10000).arg(version % 10000);
+}

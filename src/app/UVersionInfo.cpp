@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include "access/PostgreSQLUniProvider.h"
 #include "access/SQLiteUniProvider.h"
 #include "access/UDriverManager.h"
 #include "connection/USSHConnection.h"
@@ -31,6 +32,7 @@ QList<std::pair<QString, QString>> TVersionInfo::Libraries() {
       {QStringLiteral("libssh"), TSSHConnection::LibraryVersion()},
       {QStringLiteral("PCRE2"), TDatePattern::LibraryVersion()},
       {QStringLiteral("SQLite"), TSQLiteUniProvider::LibraryVersion()},
+      {QStringLiteral("libpq"), TPostgreSQLUniProvider::LibraryVersion()},
   };
 }
 

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include "TestFeedback.h"
@@ -213,11 +214,12 @@ TEST(VersionInfo, NamesTheLinkedLibrariesWithTheirRunningVersionsAndEachKindsDri
     names.append(name);
     EXPECT_FALSE(version.isEmpty()) << name.toStdString();
   }
-  EXPECT_EQ(names, (QStringList{"Qt", "ODBC", "libssh", "PCRE2", "SQLite"}));
+  EXPECT_EQ(names, (QStringList{"Qt", "ODBC", "libssh", "PCRE2", "SQLite", "libpq"}));
   const auto libraries = TVersionInfo::Libraries();
   EXPECT_TRUE(libraries[1].second.startsWith("unixODBC 2.") && libraries[1].second.contains("(driver manager 03."))
       << libraries[1].second.toStdString();
   EXPECT_TRUE(libraries[3].second.startsWith("10.")) << libraries[3].second.toStdString();
+  EXPECT_TRUE(libraries[5].second.contains(QRegularExpression("^1\\d\\.\\d+$"))) << libraries[5].second.toStdString();
   EXPECT_EQ(TVersionInfo::Version(), QUILLMARROW_VERSION);
 
   // The drivers Debian registers are known; a name unixODBC does not know is marked.
