@@ -259,6 +259,28 @@ TSentParam Encode(const TParam& param) {
   return sent;
 }
 
+// The parameters of one execution as libpq takes them: parallel arrays whose values point into
+// the encoded texts kept here.
+struct TSentParams {
+  explicit TSentParams(const std::vector<const TParam*>& markers) {
+    Sent.reserve(markers.size());
+    for (const TParam* param : markers) Sent.push_back(Encode(*param));
+    for (const TSentParam& param : Sent) {
+      Types.push_back(param.Type);
+      Values.push_back(param.Null ? nullptr : param.Data.constData());
+      Lengths.push_back(int(param.Data.size()));
+      Formats.push_back(param.Binary ? 1 : 0);
+    }
+  }
+  TSentParams(const TSentParams&) = delete;
+  TSentParams& operator=(const TSentParams&) = delete;
+
+  std::vector<TSentParam> Sent;
+  std::vector<Oid> Types;
+  std::vector<const char*> Values;
+  std::vector<int> Lengths, Formats;
+};
+
 // The statement text with "$1", "$2", ... for its "?" markers.
 QByteArray NumberMarkers(const QString& sql) {
   QString result;
@@ -504,19 +526,12 @@ qint64 TPgStatement::Execute(const QString& sql, bool prepared, const std::vecto
 }
 
 qint64 TPgStatement::Run(const QString& sql, bool prepared, const std::vector<const TParam*>& markers) {
-  std::vector<TSentParam> sent;
-  sent.reserve(markers.size());
-  for (const TParam* param : markers) sent.push_back(Encode(*param));
-  std::vector<Oid> types;
-  std::vector<const char*> values;
-  std::vector<int> lengths, formats;
-  for (const TSentParam& param : sent) {
-    types.push_back(param.Type);
-    values.push_back(param.Null ? nullptr : param.Data.constData());
-    lengths.push_back(int(param.Data.size()));
-    formats.push_back(param.Binary ? 1 : 0);
-  }
-  const int count = int(sent.size());
+  const TSentParams params(markers);
+  const std::vector<Oid>& types = params.Types;
+  const std::vector<const char*>& values = params.Values;
+  const std::vector<int>& lengths = params.Lengths;
+  const std::vector<int>& formats = params.Formats;
+  const int count = int(types.size());
   int ok = 0;
   if (prepared && !FPreparedSql.isEmpty()) {
     if (FName.isEmpty() || types != FPreparedTypes) {
@@ -569,19 +584,12 @@ qint64 TPgStatement::Run(const QString& sql, bool prepared, const std::vector<co
 }
 
 qint64 TPgStatement::RunGuardedInPipeline(const std::vector<const TParam*>& markers) {
-  std::vector<TSentParam> sent;
-  sent.reserve(markers.size());
-  for (const TParam* param : markers) sent.push_back(Encode(*param));
-  std::vector<Oid> types;
-  std::vector<const char*> values;
-  std::vector<int> lengths, formats;
-  for (const TSentParam& param : sent) {
-    types.push_back(param.Type);
-    values.push_back(param.Null ? nullptr : param.Data.constData());
-    lengths.push_back(int(param.Data.size()));
-    formats.push_back(param.Binary ? 1 : 0);
-  }
-  const int count = int(sent.size());
+  const TSentParams params(markers);
+  const std::vector<Oid>& types = params.Types;
+  const std::vector<const char*>& values = params.Values;
+  const std::vector<int>& lengths = params.Lengths;
+  const std::vector<int>& formats = params.Formats;
+  const int count = int(types.size());
   const bool prepare = FName.isEmpty() || types != FPreparedTypes;
   if (prepare) Deallocate();
   const QByteArray name = prepare ? FSession.NextStatementName().toLatin1() : FName;

@@ -10,6 +10,7 @@
 
 #include "QuillmarrowBuildStamp.h"
 #include "app/UVersionInfo.h"
+#include "ui/UDialogButtons.h"
 #include "ui/UMessageBoxes.h"
 
 namespace {
@@ -56,18 +57,7 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
     drivers->addRow(line.left(colon + 1), NewValue(this, line.mid(colon + 2)));
   }
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
-  copy->setObjectName(QStringLiteral("btnCopy"));
-  copy->setAccessibleName(QStringLiteral("Copy"));
-  copy->setAutoDefault(false);
-  QPushButton* close = buttons->button(QDialogButtonBox::Close);
-  close->setObjectName(QStringLiteral("btnClose"));
-  close->setText(QStringLiteral("Close"));
-  close->setAccessibleName(QStringLiteral("Close"));
-  close->setDefault(true);
-  connect(copy, &QPushButton::clicked, this, [] { QApplication::clipboard()->setText(AboutText()); });
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = CopyCloseButtons(this, [] { QApplication::clipboard()->setText(AboutText()); });
 
   auto* layout = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
@@ -92,7 +82,7 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   layout->addStretch(1);
   layout->addWidget(buttons);
   setMinimumWidth(480);
-  close->setFocus();
+  buttons->button(QDialogButtonBox::Close)->setFocus();
 }
 
 void TAboutDlg::Show(QWidget* parent) {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/UDBConvertApp.h"
+#include "ui/UDialogButtons.h"
 
 TDatabaseInfoDlg::TDatabaseInfoDlg(const QString& sourceInfo, const QString& destInfo, QWidget* parent)
     : QDialog(parent), FText(TDBConvertApp::DatabaseInfoText(sourceInfo, destInfo)) {
@@ -25,18 +26,7 @@ TDatabaseInfoDlg::TDatabaseInfoDlg(const QString& sourceInfo, const QString& des
   text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   text->setPlainText(QString(FText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
-  copy->setObjectName(QStringLiteral("btnCopy"));
-  copy->setAccessibleName(QStringLiteral("Copy"));
-  copy->setAutoDefault(false);
-  QPushButton* close = buttons->button(QDialogButtonBox::Close);
-  close->setObjectName(QStringLiteral("btnClose"));
-  close->setText(QStringLiteral("Close"));
-  close->setAccessibleName(QStringLiteral("Close"));
-  close->setDefault(true);
-  connect(copy, &QPushButton::clicked, this, &TDatabaseInfoDlg::Copy);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = CopyCloseButtons(this, [this] { Copy(); });
 
   auto* layout = new QVBoxLayout(this);
   if (destInfo.isEmpty()) {
@@ -50,7 +40,7 @@ TDatabaseInfoDlg::TDatabaseInfoDlg(const QString& sourceInfo, const QString& des
   layout->addWidget(text, 1);
   layout->addWidget(buttons);
   resize(480, 260);
-  close->setFocus();
+  buttons->button(QDialogButtonBox::Close)->setFocus();
 }
 
 void TDatabaseInfoDlg::Show(QWidget* parent, const QString& sourceInfo, const QString& destInfo) {

@@ -20,6 +20,7 @@
 #include "platform/ULogger.h"
 #include "platform/UUserFolders.h"
 #include "ui/UAboutDlg.h"
+#include "ui/UDialogButtons.h"
 #include "ui/ULogWindow.h"
 #include "ui/UWindowFeedback.h"
 
@@ -90,18 +91,7 @@ TErrorReportDlg::TErrorReportDlg(const QString& error, const QString& title, QWi
   FStatus->setWordWrap(true);
   FStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  QPushButton* copy = buttons->addButton(QStringLiteral("&Copy"), QDialogButtonBox::ActionRole);
-  copy->setObjectName(QStringLiteral("btnCopy"));
-  copy->setAccessibleName(QStringLiteral("Copy"));
-  copy->setAutoDefault(false);
-  QPushButton* close = buttons->button(QDialogButtonBox::Close);
-  close->setObjectName(QStringLiteral("btnClose"));
-  close->setText(QStringLiteral("Close"));
-  close->setAccessibleName(QStringLiteral("Close"));
-  close->setDefault(true);
-  connect(copy, &QPushButton::clicked, this, &TErrorReportDlg::Copy);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* buttons = CopyCloseButtons(this, [this] { Copy(); });
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(heading);
@@ -113,7 +103,7 @@ TErrorReportDlg::TErrorReportDlg(const QString& error, const QString& title, QWi
   layout->addWidget(FStatus);
   layout->addWidget(buttons);
   resize(720, 520);
-  close->setFocus();
+  buttons->button(QDialogButtonBox::Close)->setFocus();
 }
 
 TErrorReportDlg::~TErrorReportDlg() = default;

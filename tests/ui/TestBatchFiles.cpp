@@ -30,13 +30,6 @@
 
 namespace {
 
-template <class T>
-T* Child(QWidget* parent, const char* name) {
-  auto* child = parent->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
-
 void Click(QWidget* parent, const char* button) { QTest::mouseClick(Child<QPushButton>(parent, button), Qt::LeftButton); }
 
 void Type(QLineEdit* edit, const QString& text) {

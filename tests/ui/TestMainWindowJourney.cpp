@@ -77,13 +77,6 @@ const QByteArray OrdersJson = R"({
   }
 })";
 
-template <class T>
-T* Child(QWidget* parent, const char* name) {
-  T* child = parent->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
-
 void Click(QWidget* parent, const char* button) {
   auto* target = Child<QAbstractButton>(parent, button);
   ASSERT_TRUE(target->isVisible() && target->isEnabled()) << button;
@@ -141,12 +134,6 @@ void ChooseFromContextMenu(QTreeWidget* tree, QTreeWidgetItem* item, const char*
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
   QApplication::sendEvent(tree->viewport(), &event);
   EXPECT_TRUE(chosen) << actionName;
-}
-
-QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const QString& text) {
-  for (int i = 0; item && i < item->childCount(); ++i)
-    if (item->child(i)->text(0) == text) return item->child(i);
-  return nullptr;
 }
 
 QStringList TopTexts(QTreeWidget* tree) {

@@ -39,13 +39,6 @@
 
 namespace {
 
-template <class T>
-T* Child(QWidget* parent, const char* name) {
-  T* child = parent->findChild<T*>(QString::fromLatin1(name));
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
-
 // Types the file's name into the dialog, as a person would, and accepts it. (selectFile leaves the
 // name field alone while it has the focus, and selects nothing before the dialog has listed the
 // folder on its thread.)

@@ -69,13 +69,6 @@ class ToolWindows : public ::testing::Test {
   TRecordedMessageBoxes Boxes;  // no real message box may block a test
 };
 
-template <class T>
-T* Child(QWidget* parent, const QString& name) {
-  auto* child = parent->findChild<T*>(name);
-  EXPECT_NE(child, nullptr) << name.toStdString();
-  return child;
-}
-
 QComboBox* FieldTypeList(TOptionsDlg& dialog) {
   return qobject_cast<QComboBox*>(dialog.Editor(TConfigKey::DefaultFieldType));
 }

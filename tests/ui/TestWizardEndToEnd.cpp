@@ -74,19 +74,6 @@ struct TAnswers : TSessionSaveDialogs {
   QStringList Errors;
 };
 
-QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const QString& text) {
-  for (int i = 0; i < item->childCount(); ++i)
-    if (item->child(i)->text(0) == text) return item->child(i);
-  return nullptr;
-}
-
-template <class T>
-T* Child(QWidget& window, const char* name) {
-  T* child = window.findChild<T*>(name);
-  EXPECT_NE(child, nullptr) << name;
-  return child;
-}
-
 // Picks the item with the keyboard as a user would: focus, then arrows until it is current.
 void ChooseByKeyboard(QComboBox* box, const QString& text) {
   box->setFocus();

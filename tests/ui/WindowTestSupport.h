@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
@@ -80,6 +81,25 @@ class TRecordedMessageBoxes {
  private:
   TMessageBoxes::THandler FPrevious;
 };
+
+// The named child control under parent; a missing one fails the test (and gives null).
+template <class T>
+T* Child(QWidget* parent, const QString& name) {
+  T* child = parent->findChild<T*>(name);
+  EXPECT_NE(child, nullptr) << name.toStdString();
+  return child;
+}
+template <class T>
+T* Child(QWidget& parent, const QString& name) {
+  return Child<T>(&parent, name);
+}
+
+// The child of a tree node with that text in its first column; null when there is none.
+inline QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const QString& text) {
+  for (int i = 0; item && i < item->childCount(); ++i)
+    if (item->child(i)->text(0) == text) return item->child(i);
+  return nullptr;
+}
 
 // The files the window hands to the desktop while it lives, recorded instead of opened.
 class TRecordedDesktop {
