@@ -77,7 +77,7 @@ TAboutDlg::TAboutDlg(QWidget* parent) : QDialog(parent) {
   layout->addWidget(NewHeading(this, QStringLiteral("Libraries"), 1.0));
   layout->addLayout(libraries);
   layout->addSpacing(6);
-  layout->addWidget(NewHeading(this, QStringLiteral("ODBC drivers"), 1.0));
+  layout->addWidget(NewHeading(this, QStringLiteral("Database clients"), 1.0));
   layout->addLayout(drivers);
   layout->addStretch(1);
   layout->addWidget(buttons);
