@@ -55,6 +55,12 @@ class TDbSession {
   virtual TMetaRows Tables(const TNameValueList& restrictions) = 0;
   virtual TMetaRows Columns(const TNameValueList& restrictions) = 0;
   virtual TMetaRows Indexes(const TNameValueList& restrictions, bool columns) = 0;
+  // Whether CopyIn can load rows (a client of a kind with a copy protocol).
+  virtual bool CanCopyIn() const { return false; }
+  // Loads the rows into target ("table (columns)"), each value as its parameter would be sent to
+  // a statement; inside a transaction a refusal undoes only this load. Returns the rows loaded.
+  // When the server names the row it refused, failedRow (when given) gets its 1-based number.
+  virtual qint64 CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow);
 };
 
 // Opens a session through unixODBC with the provider's connection string; throws EDatabaseError

@@ -118,3 +118,14 @@ void TConnection::Rollback() {
 }
 
 qint64 TConnection::ExecSQL(const QString& sql) { return RequireSession().ExecSQL(sql); }
+
+bool TConnection::CanCopyIn() const { return FSession && FSession->CanCopyIn(); }
+
+qint64 TConnection::CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow) {
+  if (failedRow) *failedRow = 0;
+  return RequireSession().CopyIn(target, rows, failedRow);
+}
+
+qint64 TDbSession::CopyIn(const QString&, const std::vector<const std::vector<TParam>*>&, int*) {
+  throw Exception(QStringLiteral("The client of this connection cannot load rows by copy"));
+}

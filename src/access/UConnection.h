@@ -17,6 +17,7 @@
 #include "platform/UNameValueList.h"
 
 class TDbSession;
+class TParam;
 class TUniProvider;
 class TUniStatementUser;
 
@@ -106,6 +107,15 @@ class TConnection {
   // Runs one statement without parameters and returns the rows it affected (-1 when the driver
   // cannot tell). Throws EDatabaseError.
   qint64 ExecSQL(const QString& sql);
+
+  // Whether the client loads rows through the server's copy protocol (PostgreSQL's library).
+  bool CanCopyIn() const;
+  // Loads the rows into target, "table (column, ...)" as a copy statement names them, every value
+  // read by the server exactly as the same parameter of a statement would be. Inside a
+  // transaction a refused load undoes only itself. Returns the rows loaded. Throws EDatabaseError
+  // (the server's message), Exception when the client has no copy protocol; failedRow (when given)
+  // then holds the 1-based number of the row the server refused, 0 when it did not name one.
+  qint64 CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow = nullptr);
 
   // "user@server:port:database": the user name and "@" when there is one, the server and ":"
   // when there is one, the port and ":" when above 0, the database when there is one; a ":" at

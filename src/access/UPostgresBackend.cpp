@@ -281,6 +281,32 @@ struct TSentParams {
   std::vector<int> Lengths, Formats;
 };
 
+// Appends one value in the copy protocol's text form: what Encode would send as the parameter,
+// so that the server reads it with the same input function; bytes in the hexadecimal form the
+// bytea input reads; backslash, tab and line ends escaped; NULL as \N.
+void AppendCopyValue(QByteArray& line, const TSentParam& sent) {
+  if (sent.Null) {
+    line += "\\N";
+    return;
+  }
+  if (sent.Binary) {
+    line += "\\\\x";
+    line += sent.Data.toHex();
+    return;
+  }
+  const char* data = sent.Data.constData();
+  for (qsizetype i = 0; i < sent.Data.size(); ++i) {
+    const char ch = data[i];
+    switch (ch) {
+      case '\\': line += "\\\\"; break;
+      case '\t': line += "\\t"; break;
+      case '\n': line += "\\n"; break;
+      case '\r': line += "\\r"; break;
+      default: line += ch;
+    }
+  }
+}
+
 // The statement text with "$1", "$2", ... for its "?" markers.
 QByteArray NumberMarkers(const QString& sql) {
   QString result;
@@ -437,6 +463,8 @@ class TPgSession : public TDbSession {
   TMetaRows Tables(const TNameValueList& restrictions) override;
   TMetaRows Columns(const TNameValueList& restrictions) override;
   TMetaRows Indexes(const TNameValueList& restrictions, bool columns) override;
+  bool CanCopyIn() const override { return true; }
+  qint64 CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow) override;
 
   // A statement streaming its rows holds the connection until it has read them.
   void SetStreaming(TPgStatement* statement) { FStreaming = statement; }
@@ -491,6 +519,56 @@ class TPgSession : public TDbSession {
   TPgStatement* FStreaming = nullptr;
   int FStatements = 0;
 };
+
+qint64 TPgSession::CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow) {
+  FreeConnection();
+  // Encoded before the copy starts: a value without a form of its own (an unpaired surrogate)
+  // refuses the load before the server has seen any of it.
+  QByteArray data;
+  for (const std::vector<TParam>* row : rows) {
+    bool first = true;
+    for (const TParam& param : *row) {
+      if (!first) data += '\t';
+      first = false;
+      AppendCopyValue(data, Encode(param));
+    }
+    data += '\n';
+  }
+  const bool guarded = GuardStatement(QStringLiteral("copy"));
+  try {
+    const QByteArray sql = "copy " + target.toUtf8() + " from stdin";
+    TResult started(PQexec(FConnection, sql.constData()));
+    if (PQresultStatus(started.get()) != PGRES_COPY_IN) throw EDatabaseError(ErrorText(started.get(), FConnection));
+    if (PQputCopyData(FConnection, data.constData(), int(data.size())) != 1 || PQputCopyEnd(FConnection, nullptr) != 1) {
+      const QString message = ErrorText(nullptr, FConnection);
+      while (PGresult* raw = PQgetResult(FConnection)) PQclear(raw);
+      throw EDatabaseError(message);
+    }
+    QString error;
+    qint64 loaded = 0;
+    while (PGresult* raw = PQgetResult(FConnection)) {
+      TResult result(raw);
+      if (Failed(raw)) {
+        if (error.isEmpty()) {
+          error = ErrorText(raw, FConnection);
+          // "COPY t, line 57" or "COPY t, line 57, column qty: ..." in the error's context.
+          static const QRegularExpression line(QStringLiteral("^COPY [^\\n]*?, line (\\d+)"));
+          const QRegularExpressionMatch match =
+              line.match(QString::fromUtf8(PQresultErrorField(raw, PG_DIAG_CONTEXT)));
+          if (failedRow && match.hasMatch()) *failedRow = match.captured(1).toInt();
+        }
+      } else {
+        loaded = RowsOf(raw);
+      }
+    }
+    if (!error.isEmpty()) throw EDatabaseError(error);
+    if (guarded) EndGuard(true);
+    return loaded;
+  } catch (...) {
+    if (guarded) EndGuard(false);
+    throw;
+  }
+}
 
 TPgStatement::~TPgStatement() {
   CloseResult();

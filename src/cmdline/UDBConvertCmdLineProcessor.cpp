@@ -67,6 +67,8 @@ const char* const Usage =
     "  schema=<name>           the table's schema (default the database's)\n"
     "  create_table=0|1        make a table that does not exist from the data (default 1)\n"
     "  save_session=<file.jif|file.jin>           keep the session, to run it again or open it\n"
+    "  write_strategy=one_by_one|bulk             a statement per record, or batches through\n"
+    "                                             PostgreSQL's copy protocol (the default there)\n"
     "\n"
     "Schedules (at=):\n"
     "  daily HH:MM | weekly <mon..sun> HH:MM | hourly MM | a cron expression of five fields\n"

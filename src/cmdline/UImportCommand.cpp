@@ -54,7 +54,7 @@ const QStringList& TImportCommand::OptionNames() {
                                  QStringLiteral("loadtype"),     QStringLiteral("updatekey"),
                                  QStringLiteral("mask"),         QStringLiteral("schema"),
                                  QStringLiteral("create_table"), QStringLiteral("save_session"),
-                                 QStringLiteral("logfile")};
+                                 QStringLiteral("logfile"),      QStringLiteral("write_strategy")};
   return names;
 }
 
@@ -129,6 +129,10 @@ QString TImportCommand::WriteSession() {
   if (!sublevelOk || sublevel < 1)
     throw Exception(QStringLiteral("sublevel: \"%1\" is no level of 1 or more.").arg(Param(QStringLiteral("sublevel"))));
   const QString loadType = LoadTypeNumber();
+  const QString strategy = Param(QStringLiteral("write_strategy")).trimmed().toLower();
+  if (!strategy.isEmpty() && strategy != QStringLiteral("one_by_one") && strategy != QStringLiteral("bulk"))
+    throw Exception(QStringLiteral("write_strategy: \"%1\" is neither one_by_one nor bulk.")
+                        .arg(EscapeControlChars(Param(QStringLiteral("write_strategy")))));
   QString dataItem = Param(QStringLiteral("dataitem"));
   if (dataItem.isEmpty()) dataItem = TJsonSourceOptions::AutoDataItem(SampleFile(source, folder));
 
@@ -172,6 +176,7 @@ QString TImportCommand::WriteSession() {
   write(QStringLiteral("UpdateKey"), Param(QStringLiteral("updatekey")));
   write(QStringLiteral("LoadRowsType"), QStringLiteral("All"));
   write(QStringLiteral("ErrorsToAllow"), QStringLiteral("50"));
+  if (!strategy.isEmpty()) write(QStringLiteral("WriteStrategy"), strategy);
   ini.UpdateFile();
 
   MapColumnsByName(sessionFile);

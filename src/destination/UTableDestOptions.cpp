@@ -149,6 +149,7 @@ void TTableDestOptions::Prepare() {
   FTableStruct->TableName = table;
   FTableStruct->LoadType = FTableOptions->EffectiveLoadType();
   FTableStruct->UpdateKey = GetUpdateKey();
+  FTableStruct->WriteStrategy = FTableOptions->WriteStrategy;
   // Made before the first record of the run (EnsureDestination); until then there is nothing to read.
   if (CreateMissingTables && GetSaveToSqlFile().isEmpty() && !TableExists()) return;
   FTableStruct->FillStruct();

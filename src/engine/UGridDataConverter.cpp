@@ -50,6 +50,7 @@ void TGridDataConverter::Init() {
   Debug(QStringLiteral("TGridDataConverter.Init BadFileCreator.StartCreate"));
   FBadFileCreator->StartCreate();
   FColumnCount = FReader->ColumnCount();
+  FRecordValues = QStringList(FColumnCount);
 }
 
 void TGridDataConverter::StartConvert() {
@@ -75,6 +76,7 @@ void TGridDataConverter::StartConvert() {
 void TGridDataConverter::FinishWriting() {
   if (!FWriterBegun) return;
   FWriterBegun = false;
+  FWriter->SetFailuresToStop(FailuresToStop());
   if (FConvertItem->EndsWriterAfterRun()) {
     Debug(QStringLiteral("TGridDataConverter.EndConvert DataWriter.AfterWork"));
     FWriter->AfterWork();
@@ -117,22 +119,53 @@ void TGridDataConverter::DropKeptRecords() {
 
 void TGridDataConverter::ReportLostRecords() {
   const QList<TLostRecord> lost = FWriter->TakeLostRecords();
+  bool unwritten = false;
   for (const TLostRecord& record : lost) {
     // Only a record counted as written can be lost.
     Q_ASSERT(Status().SucceededRows > 0);
-    ++Status().FailedRows;
     --Status().SucceededRows;
     const auto found = std::find_if(FUnkept.begin(), FUnkept.end(),
                                     [&](const TWrittenRecord& written) { return written.Number == record.Number; });
     const QString position = found != FUnkept.end() ? found->Position : QStringLiteral(" writer record %1").arg(record.Number + 1);
-    RecordError(QStringLiteral("Write Data Error, at: ") + position +
-                    QStringLiteral("\r\nThe record was written, but the destination did not keep it."),
-                Exception(record.Reason));
+    if (record.Kind == TLostKind::Unwritten) {
+      ++FUnwrittenRows;
+      unwritten = true;
+      if (found != FUnkept.end()) FUnkept.erase(found);
+      continue;
+    }
+    if (record.Kind == TLostKind::Refused) {
+      // Reported as its own Write would have been.
+      if (!record.LogLine.isEmpty()) TLog::GetLogger().Error(record.LogLine);
+      LogWriteFailure(position, record.Reason);
+      ++Status().FailedRows;
+      RecordError(WriteErrorText(position, found != FUnkept.end() ? found->Values : QStringList()), Exception(record.Reason));
+    } else {
+      ++Status().FailedRows;
+      RecordError(QStringLiteral("Write Data Error, at: ") + position +
+                      QStringLiteral("\r\nThe record was written, but the destination did not keep it."),
+                  Exception(record.Reason));
+    }
     if (found == FUnkept.end()) continue;
     FBadFileCreator->WriteRecord(found->Copy);
     FUnkept.erase(found);
   }
   DropKeptRecords();
+  if (unwritten) ErrorLimitExceeded();
+}
+
+bool TGridDataConverter::SettleHeldRecords() {
+  if (FWriter->HeldRecordCount() == 0) return true;
+  FWriter->SetFailuresToStop(FailuresToStop());
+  FWriter->SendHeldRecords();
+  ReportLostRecords();
+  if (!ErrorLimitExceeded()) return true;
+  ++FUnwrittenRows;
+  return false;
+}
+
+int TGridDataConverter::FailuresToStop() const {
+  if (FMaxErrors <= 0) return 0;
+  return std::max(1, FMaxErrors + 1 - Status().FailedRows);
 }
 
 void TGridDataConverter::ReportUnkeptAsLost(const QString& reason) {
@@ -174,7 +207,7 @@ void TGridDataConverter::ConvertOneRecord() {
     FReader->CheckRecord();
   } catch (const std::exception& error) {
     Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.CheckRecord"));
-    ReadDataError(error);
+    if (SettleHeldRecords()) ReadDataError(error);
     return;
   }
   FWriter->StartRecord();
@@ -184,34 +217,56 @@ void TGridDataConverter::ConvertOneRecord() {
       value = FReader->FilteredValue(i);
     } catch (const std::exception& error) {
       Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(%1)").arg(i));
-      ReadDataError(error);
+      if (SettleHeldRecords()) ReadDataError(error);
       return;
     }
+    FRecordValues[i] = value;
     try {
       FWriter->SetValue(i, value);
     } catch (const std::exception& error) {
       Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(%1)").arg(i));
-      SetValueError(i, value, error);
+      if (SettleHeldRecords()) SetValueError(i, value, error);
       return;
     }
   }
+  FWriter->SetFailuresToStop(FailuresToStop());
   try {
     FWriter->Write();
   } catch (const std::exception& error) {
-    const int failed = Status().FailedRows;
-    if (failed < LoggedWriteFailures)
-      Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ") + FReader->PositionText() +
-            QStringLiteral(": ") + ExceptionMessage(error));
-    else if (failed == LoggedWriteFailures)
-      Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
+    LogWriteFailure(FReader->PositionText(), ExceptionMessage(error));
     WriteDataError(error);
     ReportLostRecords();
     return;
   }
   const int written = FWriter->WrittenRecordCount();
-  if (FWriter->KeptRecordCount() < written)
-    FUnkept.push_back({written - 1, FReader->PositionText(), FReader->CopyRecord()});
+  if (FWriter->KeptRecordCount() < written) {
+    const bool held = FWriter->HeldRecordCount() > 0;
+    FUnkept.push_back({written - 1, FReader->PositionText(), FReader->CopyRecord(), held ? ShownValues() : QStringList()});
+  }
   ReportLostRecords();
+}
+
+QStringList TGridDataConverter::ShownValues() const {
+  // What the writer received is what the report shows, but for a value the reader filtered into
+  // "null" (a member the record lacks).
+  QStringList values = FRecordValues;
+  for (int i = 0; i < FColumnCount; ++i) {
+    if (values.at(i) != QStringLiteral("null")) continue;
+    try {
+      values[i] = FReader->ColumnValue(i);
+    } catch (const std::exception&) {
+      values[i].clear();
+    }
+  }
+  return values;
+}
+
+void TGridDataConverter::LogWriteFailure(const QString& position, const QString& message) {
+  const int failed = Status().FailedRows;
+  if (failed < LoggedWriteFailures)
+    Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write ") + position + QStringLiteral(": ") + message);
+  else if (failed == LoggedWriteFailures)
+    Debug(QStringLiteral("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20"));
 }
 
 void TGridDataConverter::ReadDataError(const std::exception& error) {
@@ -239,17 +294,25 @@ void TGridDataConverter::SetValueError(int index, const QString& value, const st
 
 void TGridDataConverter::WriteDataError(const std::exception& error) {
   ++Status().FailedRows;
-  QString text = QStringLiteral("Write Data Error, at: ") + FReader->PositionText() + QStringLiteral("\r\n");
+  QStringList values;
   for (int i = 0; i < FColumnCount; ++i) {
-    QString value;
     try {
-      value = TrimmedValue(FReader->ColumnValue(i));
+      values.append(FReader->ColumnValue(i));
     } catch (const std::exception&) {
       // The report must not fail on a column the reader cannot show; the value stays empty.
+      values.append(QString());
     }
+  }
+  RecordError(WriteErrorText(FReader->PositionText(), values), error);
+  FBadFileCreator->WriteBadRow();
+}
+
+QString TGridDataConverter::WriteErrorText(const QString& position, const QStringList& values) {
+  QString text = QStringLiteral("Write Data Error, at: ") + position + QStringLiteral("\r\n");
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    const QString value = TrimmedValue(values.at(i));
     text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + EscapeControlChars(value) +
             QStringLiteral("  Length: ") + QString::number(value.size()) + QStringLiteral("\r\n");
   }
-  RecordError(text, error);
-  FBadFileCreator->WriteBadRow();
+  return text;
 }

@@ -41,9 +41,22 @@ class TGridDataConverter : public TIterativeConverter {
   int GetRecordIndex() const override;
 
  private:
+  // A writer that holds records for a batch sends them before a failure of a later record is
+  // reported, so that failures come in record order. False when their verdicts reached the error
+  // limit: the current record then goes unwritten and uncounted, as a record-by-record run would
+  // have stopped before it.
+  bool SettleHeldRecords();
+  // Failures that stop the run from now on, for a batch writer (0: no limit).
+  int FailuresToStop() const;
   void ReadDataError(const std::exception& error);
   void SetValueError(int index, const QString& value, const std::exception& error);
   void WriteDataError(const std::exception& error);
+  // "Write Data Error, at: " + position, then a line per column: its number, value and length.
+  static QString WriteErrorText(const QString& position, const QStringList& values);
+  // The debug line of the first write failures of a run (before the failure is counted).
+  void LogWriteFailure(const QString& position, const QString& message);
+  // The values of the current record as the bad-rows report shows them (ColumnValue).
+  QStringList ShownValues() const;
   // Ends the writer's part of this run: AfterWork, or CommitWork when the executor ends a shared
   // writer after the last item. Throws what they throw.
   void FinishWriting();
@@ -58,6 +71,7 @@ class TGridDataConverter : public TIterativeConverter {
     int Number;        // the writer's record number
     QString Position;  // the reader's PositionText
     TRecordCopy Copy;
+    QStringList Values;  // held by the writer for a batch: the values its report shows
   };
 
   TConvertItem* FConvertItem = nullptr;        // not owned
@@ -67,4 +81,5 @@ class TGridDataConverter : public TIterativeConverter {
   TBadFileCreator* FBadFileCreator = nullptr;  // the item's
   bool FWriterBegun = false;                   // this run may end the writer
   std::deque<TWrittenRecord> FUnkept;          // oldest first; at most one transaction's worth
+  QStringList FRecordValues;                   // what the writer received of the current record
 };

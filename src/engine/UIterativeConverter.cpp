@@ -41,6 +41,8 @@ void TConvertStatus::AdjustTotal() {
 bool TIterativeConverter::Execute() {
   FStatus.SucceededRows = 0;
   FStatus.FailedRows = 0;
+  FUnwrittenRows = 0;
+  FLimitReported = false;
   FLoopCount = 0;
   FCurrentStep.clear();
   try {
@@ -91,17 +93,22 @@ void TIterativeConverter::ConvertRecords() {
 bool TIterativeConverter::NeedStop() {
   if (FFeedback && FFeedback->IsCanceled()) FStopped = true;
   if (FStopped) return true;
-  if (FMaxErrors > 0 && FStatus.FailedRows > FMaxErrors) {
-    FStatus.StopReason = QStringLiteral("Maxinum error count (%1) exceeded. ").arg(FMaxErrors);
-    TLog::GetLogger().Info(FStatus.StopReason);
-    TConvertStatus::Fire(FStatus.OnStop);
-    return true;
-  }
+  if (ErrorLimitExceeded()) return true;
   return !IsTotalRowsUnknown() && GetRecordIndex() > FStatus.TotalRows;
 }
 
+bool TIterativeConverter::ErrorLimitExceeded() {
+  if (FMaxErrors <= 0 || FStatus.FailedRows <= FMaxErrors) return false;
+  if (FLimitReported) return true;
+  FLimitReported = true;
+  FStatus.StopReason = QStringLiteral("Maxinum error count (%1) exceeded. ").arg(FMaxErrors);
+  TLog::GetLogger().Info(FStatus.StopReason);
+  TConvertStatus::Fire(FStatus.OnStop);
+  return true;
+}
+
 void TIterativeConverter::DoAfterConvertOneRecord() {
-  FStatus.SucceededRows = std::max(0, GetRecordIndex() - FStatus.FailedRows);
+  FStatus.SucceededRows = std::max(0, GetRecordIndex() - FStatus.FailedRows - FUnwrittenRows);
   TConvertStatus::Fire(FStatus.OnProgress);
   if (!FFeedback) return;
   FFeedback->Progress(FStatus.SucceededRows + FStatus.FailedRows, FStatus.Elapsed(), false);
@@ -120,7 +127,9 @@ void TIterativeConverter::RecordError(const QString& text, const std::exception&
 
 void TIterativeConverter::HandleError(const std::exception& error) {
   const QString message = ExceptionMessage(error);
-  FStatus.LastError = QStringLiteral("On record index %1, ").arg(GetRecordIndex()) + message;
+  // Where a record-by-record run would stand: records a batch writer held past the error limit
+  // were read but never written.
+  FStatus.LastError = QStringLiteral("On record index %1, ").arg(GetRecordIndex() - FUnwrittenRows) + message;
   TConvertStatus::Fire(FStatus.OnError);
   TLog::GetLogger().Error(message);
 }

@@ -90,8 +90,14 @@ class TIterativeConverter {
 
   // LastError := text + CR LF + message; OnError; the first 5 of a run are logged as errors.
   void RecordError(const QString& text, const std::exception& error);
+  // Whether the failed records are more than the error limit allows; the first time it says so
+  // it sets the stop reason, logs it and fires OnStop.
+  bool ErrorLimitExceeded();
 
   int FMaxErrors = 0;
+  // Records read that were neither written nor failed: a batch writer held them when the run
+  // reached its error limit, where a record-by-record run would have stopped before reading them.
+  int FUnwrittenRows = 0;
 
  private:
   void ConvertRecords();
@@ -99,6 +105,7 @@ class TIterativeConverter {
   void DoAfterConvertOneRecord();
 
   bool FStopped = false;
+  bool FLimitReported = false;
   TConvertFeedback* FFeedback = nullptr;  // not owned
   TConvertStatus FStatus;
   int FLoggedErrors = 0;

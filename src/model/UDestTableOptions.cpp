@@ -12,6 +12,7 @@ const QString LoadTypeKey = QStringLiteral("LoadType");
 const QString UpdateKeyKey = QStringLiteral("UpdateKey");
 const QString SaveToSqlFileKey = QStringLiteral("SaveToSqlFile");
 const QString SqlToSqlEncodingKey = QStringLiteral("SqlToSqlEncoding");
+const QString WriteStrategyKey = QStringLiteral("WriteStrategy");
 
 // The stored number of a load type is its position here.
 const std::array<QString, 4>& LoadTypes() {
@@ -42,6 +43,11 @@ void TDestTableOptions::SaveToIni(TIniFile& ini, const QString& section) const {
     ini.DeleteKey(section, UpdateKeyKey);
   ini.WriteString(section, SaveToSqlFileKey, SaveToSqlFile);
   ini.WriteString(section, SqlToSqlEncodingKey, SqlToSqlEncoding);
+  // Only a chosen strategy is written, so that a session that chose none reads as before.
+  if (WriteStrategy.isEmpty())
+    ini.DeleteKey(section, WriteStrategyKey);
+  else
+    ini.WriteString(section, WriteStrategyKey, WriteStrategy);
 }
 
 void TDestTableOptions::LoadFromIni(const TIniFile& ini, const QString& section) {
@@ -52,11 +58,12 @@ void TDestTableOptions::LoadFromIni(const TIniFile& ini, const QString& section)
   UpdateKey = ini.ReadString(section, UpdateKeyKey);
   SaveToSqlFile = ini.ReadString(section, SaveToSqlFileKey);
   SqlToSqlEncoding = ini.ReadString(section, SqlToSqlEncodingKey);
+  WriteStrategy = ini.ReadString(section, WriteStrategyKey).trimmed().toLower();
 }
 
 bool TDestTableOptions::IsSameAs(const TDataConvertModel& other) const {
   const auto* options = dynamic_cast<const TDestTableOptions*>(&other);
   return options && DestTable == options->DestTable && EffectiveLoadType() == options->EffectiveLoadType() &&
          UpdateKey == options->UpdateKey && SaveToSqlFile == options->SaveToSqlFile &&
-         SqlToSqlEncoding == options->SqlToSqlEncoding;
+         SqlToSqlEncoding == options->SqlToSqlEncoding && WriteStrategy == options->WriteStrategy;
 }

@@ -10,6 +10,9 @@
 //                     read whatever the load type
 //   SaveToSqlFile     path of a SQL script written instead of the database; empty: the database
 //   SqlToSqlEncoding  encoding name of that script
+//   WriteStrategy     how records reach a table: "one_by_one" (a statement per record) or "bulk"
+//                     (batches through the server's copy protocol, where the client has one);
+//                     empty (the default, and not written): the fastest the connection offers
 
 #include <QString>
 
@@ -31,6 +34,7 @@ class TDestTableOptions : public TDataConvertModel {
   QString SaveToSqlFile;
   QString SqlToSqlEncoding;
   QString Schema;  // a copy of the destination schema, kept by TTableDestOptions
+  QString WriteStrategy;  // "", "one_by_one" or "bulk"
 
   // The load type a save writes and a run uses: "Replace" for an empty one.
   QString EffectiveLoadType() const { return LoadType.isEmpty() ? Replace : LoadType; }
@@ -39,7 +43,7 @@ class TDestTableOptions : public TDataConvertModel {
 
   void SaveToIni(TIniFile& ini, const QString& section) const override;
   void LoadFromIni(const TIniFile& ini, const QString& section) override;
-  // Same class and the same five texts (letter case counts); an empty load type counts as the
+  // Same class and the same six texts (letter case counts); an empty load type counts as the
   // "Replace" it is saved as.
   bool IsSameAs(const TDataConvertModel& other) const override;
 };

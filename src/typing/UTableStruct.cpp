@@ -156,6 +156,7 @@ void TTableStruct::Clear() {
   TableName.clear();
   LoadType = DefaultLoadType;
   UpdateKey.clear();
+  WriteStrategy.clear();
 }
 
 void TTableStruct::SetDBType(const QString& kind) {

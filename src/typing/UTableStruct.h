@@ -58,6 +58,8 @@ class TTableStruct {
   QString TableName;
   QString LoadType = DefaultLoadType;
   QString UpdateKey;
+  // "one_by_one", "bulk", or empty for the fastest the writer's connection offers.
+  QString WriteStrategy;
 
   // "MsSql" for a destination structure; empty for the source structure.
   const QString& DBType() const { return FDBType; }

@@ -74,6 +74,14 @@ class TDBWriteExecutor {
   // Statements with large-object fields are prepared as well (SQL Server's are executed unprepared).
   bool PrepareLobStatements = false;
 
+  // Strategies that send records in batches: how many records Write accepted that are held for
+  // the next batch, and sending them now (their verdicts go to TakeLostRecords).
+  virtual int HeldCount() const { return 0; }
+  virtual void SendHeld() {}
+  // Failed records that stop the run (0: no limit); a batch written again record by record stops
+  // there (TDataWriter::SetFailuresToStop).
+  int FailuresToStop = 0;
+
   // Records already reported as written that the server rolled back and that could not be
   // written again.
   int LostRows() const { return FLostRows; }

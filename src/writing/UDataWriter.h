@@ -15,12 +15,18 @@ class TDBTableStruct;
 class TTableStruct;
 using TSampleRows = QList<QStringList>;
 
-// A record a writer passed as written that the destination did not keep in the end: the server
-// rolled its transaction back and writing it again failed. Number is the writer's record number:
-// how many Writes had succeeded before it in this run (0-based).
+// A record a writer passed as written that the destination did not keep in the end. Number is the
+// writer's record number: how many Writes had succeeded before it in this run (0-based).
+enum class TLostKind : quint8 {
+  RolledBack,  // the server rolled its transaction back and writing it again failed
+  Refused,     // held for a batch, then refused on its own: as if its Write had failed
+  Unwritten    // held for a batch and never written: the run reached its error limit before it
+};
 struct TLostRecord {
   int Number;
-  QString Reason;
+  QString Reason;  // for Refused the message its Write would have thrown
+  TLostKind Kind = TLostKind::RolledBack;
+  QString LogLine;  // Refused: an error line its Write would have logged first; empty: none
 };
 
 class TDataWriter : public TObject {
@@ -50,6 +56,16 @@ class TDataWriter : public TObject {
   // Commits what was written so far; writing goes on in a new transaction. A run over several
   // items ends each item so, so that its records are kept or found lost while it is current.
   virtual void CommitWork() {}
+  // Writers that send records in batches hold the last records a Write accepted until the batch
+  // goes; the server's verdict on each comes later, through TakeLostRecords. HeldRecordCount
+  // tells how many are held; SendHeldRecords sends them now, so that a record's failure can be
+  // reported after the verdicts on the records before it. Writers that send every record at once
+  // hold none.
+  virtual int HeldRecordCount() const { return 0; }
+  virtual void SendHeldRecords() {}
+  // How many more failed records stop the run (0: no limit). A batch written again record by
+  // record stops there, and its records after that failure come back as Unwritten.
+  virtual void SetFailuresToStop(int count) { Q_UNUSED(count); }
 
   // The number of FieldNames, compared with the reader's column count.
   int WriteColumnCount() const { return static_cast<int>(FieldNames().size()); }

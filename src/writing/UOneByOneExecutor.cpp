@@ -13,10 +13,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-// A failing record logs the dates it carried, but only early in a run: the first 21 records
-// show a wrong date format, later ones would only repeat it.
-constexpr int DateLogRecordLimit = 20;
-
 // "UseUnicode" holds "True" or "False"; any other text reads as false.
 bool ReadUnicodeOption(const QString& text) {
   const QString lower = text.trimmed().toLower();
@@ -44,7 +40,22 @@ TConnection& TOneByOneExecutor::Connection() const {
 
 bool TOneByOneExecutor::UsesTransactions() const { return FHelper && FHelper->SupportsTransactions(); }
 
-QString TOneByOneExecutor::CreateStatement() { return FSqlCreator->CreateSql(); }
+QString TOneByOneExecutor::CreateStatement() {
+  if (!FUpdateThenInsert) return FSqlCreator->CreateSql();
+  FSqlCreator->PrepareFields();
+  FInsertSql = FSqlCreator->CreateInsertSql();
+  return FSqlCreator->CreateUpdateSql();
+}
+
+void TOneByOneExecutor::PrepareMore() {
+  if (!FUpdateThenInsert) return;
+  FInsertQuery = std::make_unique<TUniQuery>(FQuery->Connection());
+  FInsertQuery->SetSQL(FInsertSql);
+  if (!FSqlCreator->HasLobFields() || PrepareLobStatements) FInsertQuery->Prepare();
+  FInsertParamIndexes = ParamIndexes(*FInsertQuery);
+  // Failures quote both statements.
+  FStatement += QStringLiteral("\r\n") + FInsertSql;
+}
 
 void TOneByOneExecutor::Start() {
   FDateLog.clear();
@@ -91,7 +102,10 @@ void TOneByOneExecutor::BindValues(TUniQuery& query, const std::vector<int>& par
 
 void TOneByOneExecutor::ExecuteRecord() {
   BindValues(*FQuery, FParamIndexes);
-  FQuery->Execute();
+  // A driver that cannot count (-1) is taken to have updated: an insert could duplicate the row.
+  if (FQuery->Execute() != 0 || !FUpdateThenInsert) return;
+  BindValues(*FInsertQuery, FInsertParamIndexes);
+  FInsertQuery->Execute();
 }
 
 void TOneByOneExecutor::SetValue(int recordNumber, int fieldIndex, const QString& value) {

@@ -24,6 +24,10 @@ class TDBHelper;
 
 class TOneByOneExecutor : public TDBWriteExecutor {
  public:
+  // A failing record logs the dates it carried, but only early in a run: the first 21 records
+  // show a wrong date format, later ones would only repeat it.
+  static constexpr int DateLogRecordLimit = 20;
+
   TOneByOneExecutor();
   ~TOneByOneExecutor() override;
 
@@ -52,8 +56,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   virtual QString ClassTag() const { return QStringLiteral("TOneByOneExecutor"); }
   // The statement Start prepares: the builder's statement of the load type.
   virtual QString CreateStatement();
-  // Prepares further statements of the strategy after the main one.
-  virtual void PrepareMore() {}
+  // Prepares further statements of the strategy after the main one: the insert of
+  // FUpdateThenInsert.
+  virtual void PrepareMore();
   // Carries the current values (FValues) into the table. Throws the access layer's error.
   virtual void ExecuteRecord();
   // Puts the current values into a query whose parameters have the builder's names.
@@ -88,6 +93,13 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // "The server rolled back the transaction; N records ...: reason".
   static QString LostText(const TLostRecords& lost);
   TConnection& Connection() const;
+
+  // Every record is the update of the load and, when that changed no row, the insert (the upsert
+  // of a key without a unique index).
+  bool FUpdateThenInsert = false;
+  QString FInsertSql;
+  std::unique_ptr<TUniQuery> FInsertQuery;
+  std::vector<int> FInsertParamIndexes;
 
   QString FStatement;
   std::vector<TParam> FValues;        // the current record, one per field

@@ -5,6 +5,8 @@
 #include "catalogue/UDBHelper.h"
 #include "platform/UException.h"
 #include "platform/ULogger.h"
+#include "typing/UTableStruct.h"
+#include "writing/UCopyBatchExecutor.h"
 #include "writing/UPostgresSqlCreator.h"
 
 QString TPostgresWriter::IdentitySql() const {
@@ -15,7 +17,14 @@ QString TPostgresWriter::IdentitySql() const {
 }
 
 void TPostgresWriter::WriteStrategy() {
-  FStrategy = SqlCreator()->LoadType() == QStringLiteral("upsert") && !KeyHasUniqueIndex() ? SimpleUpsert : OneByOne;
+  FUpdateThenInsert = SqlCreator()->LoadType() == QStringLiteral("upsert") && !KeyHasUniqueIndex();
+  const bool bulk = TableStruct()->WriteStrategy != OneByOne && Connection()->CanCopyIn();
+  FStrategy = bulk ? Bulk : FUpdateThenInsert ? SimpleUpsert : OneByOne;
+}
+
+std::unique_ptr<TDBWriteExecutor> TPostgresWriter::CreateExecutor(const QString& strategy) const {
+  if (strategy == Bulk) return std::make_unique<TCopyBatchExecutor>(FUpdateThenInsert);
+  return TUniDBWriter::CreateExecutor(strategy);
 }
 
 void TPostgresWriter::BeforeWrite() {

@@ -19,6 +19,9 @@
 // - Values written into identity or serial columns: GENERATED ALWAYS columns get "overriding
 //   system value", and after the run each such column's sequence is moved past the largest value
 //   in the column, so that later inserts without a value do not collide.
+// - Over a client with the copy protocol (PostgreSQL's own library) records go in batches
+//   ("bulk", TCopyBatchExecutor) unless the table structure asks for "one_by_one"; the refused
+//   records, messages and commit points are those of the record-by-record strategy.
 
 #include <QStringList>
 
@@ -39,6 +42,7 @@ class TPostgresWriter : public TUniDBWriter {
   // nothing of the writer's transaction survives.
   TTransactionState ProbeTransaction() override;
   void ConfigureExecutor(TDBWriteExecutor& executor) override;
+  std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString& strategy) const override;
 
  private:
   struct TSequenceColumn {
@@ -46,4 +50,5 @@ class TPostgresWriter : public TUniDBWriter {
     QString Sequence;
   };
   QList<TSequenceColumn> FSequenceColumns;
+  bool FUpdateThenInsert = false;  // the upsert's key has no unique index
 };

@@ -96,6 +96,7 @@ void TUniDBWriter::BeforeWork() {
   executor->SetQuery(FQuery.get());
   executor->SetTransactionProbe([this] { return ProbeTransaction(); });
   ConfigureExecutor(*executor);
+  executor->FailuresToStop = FFailuresToStop;
   executor->Start();
   FExecutor = std::move(executor);
 }
@@ -126,6 +127,17 @@ QList<TLostRecord> TUniDBWriter::TakeLostRecords() {
 
 void TUniDBWriter::CommitWork() {
   if (FExecutor) FExecutor->Commit();
+}
+
+int TUniDBWriter::HeldRecordCount() const { return FExecutor ? FExecutor->HeldCount() : 0; }
+
+void TUniDBWriter::SendHeldRecords() {
+  if (FExecutor) FExecutor->SendHeld();
+}
+
+void TUniDBWriter::SetFailuresToStop(int count) {
+  FFailuresToStop = count;
+  if (FExecutor) FExecutor->FailuresToStop = count;
 }
 
 void TUniDBWriter::AfterWork() {

@@ -32,6 +32,7 @@ class TUniDBWriter : public TDBWriter {
   static inline const QString BatchOperate = QStringLiteral("batch_operate");
   static inline const QString ValuesArray = QStringLiteral("values_array");
   static inline const QString SimpleUpsert = QStringLiteral("simple_upsert");
+  static inline const QString Bulk = QStringLiteral("bulk");
 
   TUniDBWriter();
   ~TUniDBWriter() override;
@@ -60,6 +61,9 @@ class TUniDBWriter : public TDBWriter {
   int KeptRecordCount() const override;
   QList<TLostRecord> TakeLostRecords() override;
   void CommitWork() override;
+  int HeldRecordCount() const override;
+  void SendHeldRecords() override;
+  void SetFailuresToStop(int count) override;
 
   TSqlCreator* SqlCreator() const { return FSqlCreator.get(); }
   TUniQuery* Query() const { return FQuery.get(); }
@@ -107,5 +111,6 @@ class TUniDBWriter : public TDBWriter {
   int FRecordNumber = 0;
   int FRolledBackRows = 0;
   bool FEmptyPending = false;      // "Replace" still has to empty the table
+  int FFailuresToStop = 0;
   QList<TLostRecord> FLost;        // taken from the executor when it was released
 };
