@@ -239,10 +239,11 @@ void TGridDataConverter::ConvertOneRecord() {
     return;
   }
   const int written = FWriter->WrittenRecordCount();
-  if (FWriter->KeptRecordCount() < written) {
-    const bool held = FWriter->HeldRecordCount() > 0;
-    FUnkept.push_back({written - 1, FReader->PositionText(), FReader->CopyRecord(), held ? ShownValues() : QStringList()});
-  }
+  // A batch writer may have refused the record with the batch its Write sent: its verdict comes
+  // with the lost records below, whatever the writer keeps by now.
+  const bool batches = FWriter->SendsInBatches();
+  if (FWriter->KeptRecordCount() < written || batches)
+    FUnkept.push_back({written - 1, FReader->PositionText(), FReader->CopyRecord(), batches ? ShownValues() : QStringList()});
   ReportLostRecords();
 }
 

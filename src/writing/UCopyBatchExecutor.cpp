@@ -219,7 +219,6 @@ void TCopyBatchExecutor::RefuseRange(size_t at, size_t count, int& failures) {
     FLost.append({number, StatementWithMessage(FStatement, message), TLostKind::Refused, QString()});
     if (k == 0) AddLost(lost.Numbers, lost.Reason);
   }
-  if (FPendingCount == 0) FKeptCount = FWrittenCount;
 }
 
 bool TCopyBatchExecutor::SendBatch(size_t at, size_t count, int& failedRow) {

@@ -37,6 +37,7 @@ class TCopyBatchExecutor : public TOneByOneExecutor {
   void Write(int recordNumber) override;
   void Commit() override;
   void Finish() override;
+  bool SendsInBatches() const override { return true; }
   int HeldCount() const override { return int(FHeldCount); }
   void SendHeld() override;
 

@@ -76,6 +76,7 @@ class TDBWriteExecutor {
 
   // Strategies that send records in batches: how many records Write accepted that are held for
   // the next batch, and sending them now (their verdicts go to TakeLostRecords).
+  virtual bool SendsInBatches() const { return false; }
   virtual int HeldCount() const { return 0; }
   virtual void SendHeld() {}
   // Failed records that stop the run (0: no limit); a batch written again record by record stops

@@ -60,7 +60,8 @@ class TDataWriter : public TObject {
   // goes; the server's verdict on each comes later, through TakeLostRecords. HeldRecordCount
   // tells how many are held; SendHeldRecords sends them now, so that a record's failure can be
   // reported after the verdicts on the records before it. Writers that send every record at once
-  // hold none.
+  // hold none (SendsInBatches false).
+  virtual bool SendsInBatches() const { return false; }
   virtual int HeldRecordCount() const { return 0; }
   virtual void SendHeldRecords() {}
   // How many more failed records stop the run (0: no limit). A batch written again record by

@@ -129,6 +129,8 @@ void TUniDBWriter::CommitWork() {
   if (FExecutor) FExecutor->Commit();
 }
 
+bool TUniDBWriter::SendsInBatches() const { return FExecutor && FExecutor->SendsInBatches(); }
+
 int TUniDBWriter::HeldRecordCount() const { return FExecutor ? FExecutor->HeldCount() : 0; }
 
 void TUniDBWriter::SendHeldRecords() {

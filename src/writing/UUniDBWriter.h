@@ -61,6 +61,7 @@ class TUniDBWriter : public TDBWriter {
   int KeptRecordCount() const override;
   QList<TLostRecord> TakeLostRecords() override;
   void CommitWork() override;
+  bool SendsInBatches() const override;
   int HeldRecordCount() const override;
   void SendHeldRecords() override;
   void SetFailuresToStop(int count) override;

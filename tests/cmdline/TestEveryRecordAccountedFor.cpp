@@ -188,7 +188,11 @@ TEST_F(CommandLineTest, RecordsTheServerLostWithItsConnectionAreCountedAsFailedA
            "perform pg_terminate_backend(pg_backend_pid()); end if; return new; end $$");
   db->Exec("create trigger die before insert on " + table + " for each row execute function " + db->Schema + ".die()");
   const QString data = Write("orders.jsonl", Numbered(1, 2000));
-  const QString session = Session("orders.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"ErrorsToAllow", "0"}}, false);
+  // Record by record: records the server took and lost with the connection (batches lose them
+  // with the batch, TestWriteStrategies).
+  const QString session = Session(
+      "orders.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"ErrorsToAllow", "0"}, {"WriteStrategy", "one_by_one"}},
+      false);
   const TProcessResult result = Run(QStringList{"session=" + session} + db->Logon);
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(ReadRows(db->Connection.get(), "select count(*), min(id), max(id) from " + table), QStringList{"1000|1|1000"});

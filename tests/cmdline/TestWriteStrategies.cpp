@@ -141,7 +141,8 @@ TEST_F(CommandLineTest, AServerGoneWithABatchLeavesExactlyTheCountedRecords) {
            "pg_terminate_backend(pg_backend_pid()); end if; return new; end $$");
   db->Exec("create trigger gone before insert on " + table + " for each row execute function " + db->Table("gone") + "()");
   const QString data = Write("gone.jsonl", Lines(1, 3000));
-  const TKeys keys{{"SourceFile", data}, {"DestSchema", db->Schema}, {"DestTable", "t"}, {"WriteStrategy", "bulk"}};
+  const TKeys keys{
+      {"SourceFile", data}, {"DestSchema", db->Schema}, {"DestTable", "t"}, {"ErrorsToAllow", "0"}, {"WriteStrategy", "bulk"}};
   const TProcessResult result = Run(QStringList{"session=" + Session("gone.jif", keys, false)} + db->Logon);
   const QString log = LogLines().join('\n');
   EXPECT_EQ(result.ExitCode, 1) << log.toStdString();
@@ -149,4 +150,10 @@ TEST_F(CommandLineTest, AServerGoneWithABatchLeavesExactlyTheCountedRecords) {
   EXPECT_TRUE(log.contains("Total Convert Records: 1000")) << log.toStdString();
   EXPECT_EQ(ReadRows(db->Connection.get(), "select count(*), count(distinct id), max(id) from " + table),
             QStringList{"1000|1000|1000"});
+  // The records of the lost batch and of every batch after it fail and are filed, also the last
+  // of each, whose Write sent its batch.
+  EXPECT_TRUE(log.contains("2000 rows can not convert.")) << log.toStdString();
+  QStringList bad;
+  for (int id = 1001; id <= 3000; ++id) bad.append(QString::number(id));
+  EXPECT_EQ(BadIds(Folder + "/gone_bad.txt"), bad);
 }

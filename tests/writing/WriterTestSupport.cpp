@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "access/UUniQuery.h"
 #include "platform/UException.h"
+#include "platform/ULogger.h"
 
 TWriterDestination::TWriterDestination(const QString& kind)
     : FKind(kind == QStringLiteral("SqliteOdbc")     ? QStringLiteral("Sqlite")
@@ -83,22 +84,37 @@ std::unique_ptr<TDBWriter> TWriterDestination::Writer(TDBTableStruct& structure)
 
 TLoadResult LoadRows(TDataWriter& writer, const QList<QStringList>& rows) {
   TLoadResult result;
+  QMap<int, int> rowOfNumber;  // the row of every record the writer accepted, by its number
+  const auto takeLost = [&] {
+    for (const TLostRecord& lost : writer.TakeLostRecords()) {
+      // A record a batch writer refused later fails as if its Write had thrown.
+      if (lost.Kind == TLostKind::Refused) {
+        if (!lost.LogLine.isEmpty()) TLog::GetLogger().Error(lost.LogLine);
+        result.Failures.insert(rowOfNumber.value(lost.Number, -1), lost.Reason);
+      }
+      else if (lost.Kind == TLostKind::Unwritten)
+        result.Unwritten.append(rowOfNumber.value(lost.Number, -1));
+      else
+        result.Lost.insert(lost.Number, lost.Reason);
+    }
+  };
   writer.BeforeWork();
   for (qsizetype r = 0; r < rows.size(); ++r) {
     writer.StartRecord();
     try {
       for (qsizetype i = 0; i < rows[r].size(); ++i) writer.SetValue(int(i), rows[r][i]);
       writer.Write();
+      rowOfNumber.insert(writer.WrittenRecordCount() - 1, int(r));
     } catch (const std::exception& error) {
       result.Failures.insert(int(r), ExceptionMessage(error));
     }
-    for (const TLostRecord& lost : writer.TakeLostRecords()) result.Lost.insert(lost.Number, lost.Reason);
+    takeLost();
   }
   try {
     writer.AfterWork();
   } catch (const std::exception& error) {
     result.AfterWorkError = ExceptionMessage(error);
   }
-  for (const TLostRecord& lost : writer.TakeLostRecords()) result.Lost.insert(lost.Number, lost.Reason);
+  takeLost();
   return result;
 }

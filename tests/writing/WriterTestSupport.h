@@ -57,8 +57,11 @@ struct TLoadResult {
   QString AfterWorkError;
   // Records passed as written that the destination did not keep, by writer record number.
   QMap<int, QString> Lost;
+  // Rows a batch writer held and never wrote (the error limit was reached before them).
+  QList<int> Unwritten;
 };
 
 // BeforeWork; per row StartRecord, SetValue for every value, Write (each failure recorded, as
-// the loop does); AfterWork. A BeforeWork failure passes out.
+// the loop does, also the refusals a batch writer reports later); AfterWork. A BeforeWork failure
+// passes out.
 TLoadResult LoadRows(TDataWriter& writer, const QList<QStringList>& rows);
