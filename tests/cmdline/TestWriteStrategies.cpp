@@ -157,3 +157,19 @@ TEST_F(CommandLineTest, AServerGoneWithABatchLeavesExactlyTheCountedRecords) {
   for (int id = 1001; id <= 3000; ++id) bad.append(QString::number(id));
   EXPECT_EQ(BadIds(Folder + "/gone_bad.txt"), bad);
 }
+
+TEST_F(CommandLineTest, TheImportAtOnceTakesAWriteStrategyAndKeepsItInTheSession) {
+  const QString data = Write("few.jsonl", Lines(1, 3));
+  const QString saved = Folder + "/few.jif";
+  TProcessResult result = Run({"source=" + data, "table=few", "write_strategy=one_by_one", "save_session=" + saved,
+                               "dbtype=SQLite", "database=" + Db});
+  EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+  EXPECT_TRUE(QString::fromUtf8(ReadBytes(saved)).contains("WriteStrategy=one_by_one"));
+  EXPECT_EQ(Rows("select count(*) from few"), QStringList{"3"});
+
+  QFile::remove(Log);
+  result = Run({"source=" + data, "table=few", "write_strategy=fast", "dbtype=SQLite", "database=" + Db});
+  EXPECT_EQ(result.ExitCode, 2);
+  EXPECT_TRUE(LogLines().join('\n').contains("write_strategy: \"fast\" is neither one_by_one nor bulk."))
+      << LogLines().join('\n').toStdString();
+}
