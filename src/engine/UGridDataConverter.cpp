@@ -121,8 +121,9 @@ void TGridDataConverter::ReportLostRecords() {
   const QList<TLostRecord> lost = FWriter->TakeLostRecords();
   bool unwritten = false;
   for (const TLostRecord& record : lost) {
-    // Only a record counted as written can be lost.
-    Q_ASSERT(Status().SucceededRows > 0);
+    // Only a record counted as written can be lost; a batch writer's verdict on the current record
+    // comes before the loop counts it.
+    Q_ASSERT(Status().SucceededRows > 0 || FWriter->SendsInBatches());
     --Status().SucceededRows;
     const auto found = std::find_if(FUnkept.begin(), FUnkept.end(),
                                     [&](const TWrittenRecord& written) { return written.Number == record.Number; });

@@ -173,3 +173,19 @@ TEST_F(CommandLineTest, TheImportAtOnceTakesAWriteStrategyAndKeepsItInTheSession
   EXPECT_TRUE(LogLines().join('\n').contains("write_strategy: \"fast\" is neither one_by_one nor bulk."))
       << LogLines().join('\n').toStdString();
 }
+
+// A batch whose every record is refused, the record whose Write sent it among them.
+TEST_F(CommandLineTest, ABatchOfRecordsAllRefusedIsCountedAndFiledWhole) {
+  REQUIRE_PG_TEST_SERVER();
+  const auto db = Destination(true);
+  db->Exec("create table " + db->Table("t") + " (id integer check (id < 0), name text)");
+  const QString data = Write("refused.jsonl", Lines(1, 1500));
+  const TKeys keys{
+      {"SourceFile", data}, {"DestSchema", db->Schema}, {"DestTable", "t"}, {"ErrorsToAllow", "0"}, {"WriteStrategy", "bulk"}};
+  const TProcessResult result = Run(QStringList{"session=" + Session("refused.jif", keys, false)} + db->Logon);
+  const QStringList log = LogLines();
+  EXPECT_EQ(result.ExitCode, 1) << log.join('\n').toStdString();
+  EXPECT_TRUE(log.contains("Total Convert Records: 0")) << log.join('\n').toStdString();
+  EXPECT_EQ(BadIds(Folder + "/refused_bad.txt").size(), 1500);
+  EXPECT_EQ(ReadRows(db->Connection.get(), "select count(*) from " + db->Table("t")), QStringList{"0"});
+}
