@@ -413,19 +413,16 @@ class TPgSession : public TDbSession {
   // bare, as do statements in a transaction the server has already aborted. True when guarded.
   bool NeedsGuard(const QString& sql) {
     if (PQtransactionStatus(FConnection) != PQTRANS_INTRANS) return false;
-    const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).toLower();
+    // Asked for every record a statement writes: the pattern is made once.
+    static const QRegularExpression nonLetter(QStringLiteral("[^A-Za-z]"));
+    const QString word = sql.trimmed().section(nonLetter, 0, 0).toLower();
     static const QStringList bare{QStringLiteral("savepoint"), QStringLiteral("rollback"), QStringLiteral("release"),
                                   QStringLiteral("commit"), QStringLiteral("begin"), QStringLiteral("start"),
                                   QStringLiteral("end"), QStringLiteral("abort"), QStringLiteral("prepare")};
     return !bare.contains(word);
   }
   bool GuardStatement(const QString& sql) {
-    if (PQtransactionStatus(FConnection) != PQTRANS_INTRANS) return false;
-    const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("[^A-Za-z]")), 0, 0).toLower();
-    static const QStringList bare{QStringLiteral("savepoint"), QStringLiteral("rollback"), QStringLiteral("release"),
-                                  QStringLiteral("commit"), QStringLiteral("begin"), QStringLiteral("start"),
-                                  QStringLiteral("end"), QStringLiteral("abort"), QStringLiteral("prepare")};
-    if (bare.contains(word)) return false;
+    if (!NeedsGuard(sql)) return false;
     TResult result(PQexec(FConnection, "savepoint qm_statement"));
     return !Failed(result.get());
   }

@@ -158,7 +158,7 @@ void TCopyBatchExecutor::Flush() {
 void TCopyBatchExecutor::SendRange(size_t at, size_t count, int& failures) {
   while (count > 0) {
     if (FailuresToStop > 0 && failures >= FailuresToStop) {
-      for (size_t k = 0; k < count; ++k) FLost.append({FPending[at + k].RecordNumber, QString(), TLostKind::Unwritten, QString()});
+      for (size_t k = 0; k < count; ++k) LeaveUnwritten(FPending[at + k].RecordNumber);
       return;
     }
     if (count <= RecordByRecordRows) {
@@ -193,6 +193,10 @@ void TCopyBatchExecutor::SendRange(size_t at, size_t count, int& failures) {
   }
 }
 
+void TCopyBatchExecutor::LeaveUnwritten(int number) {
+  FLost.append({number, QString(), TLostKind::Unwritten, QString()});
+}
+
 void TCopyBatchExecutor::Accept(size_t at, size_t count) {
   // The records kept since the last commit stay in front, for writing them again.
   for (size_t k = 0; k < count; ++k) {
@@ -210,7 +214,7 @@ void TCopyBatchExecutor::RefuseRange(size_t at, size_t count, int& failures) {
   for (size_t k = 0; k < count; ++k) {
     const int number = FPending[at + k].RecordNumber;
     if (FailuresToStop > 0 && failures >= FailuresToStop) {
-      FLost.append({number, QString(), TLostKind::Unwritten, QString()});
+      LeaveUnwritten(number);
       continue;
     }
     ++failures;
@@ -271,7 +275,7 @@ void TCopyBatchExecutor::WriteOneByOne(size_t at, size_t count, int& failures) {
     const size_t position = at + k;
     const int number = FPending[position].RecordNumber;
     if (FailuresToStop > 0 && failures >= FailuresToStop) {
-      FLost.append({number, QString(), TLostKind::Unwritten, QString()});
+      LeaveUnwritten(number);
       continue;
     }
     FValues = FPending[position].Values;

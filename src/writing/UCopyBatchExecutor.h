@@ -65,6 +65,8 @@ class TCopyBatchExecutor : public TOneByOneExecutor {
   // holds the 1-based row the server named (0: none).
   bool SendBatch(size_t at, size_t count, int& failedRow);
   void WriteOneByOne(size_t at, size_t count, int& failures);
+  // A record the run's error limit stops before.
+  void LeaveUnwritten(int number);
   // Records the server took: moved in front, after those kept since the last commit.
   void Accept(size_t at, size_t count);
   // The records of a batch the connection was lost with.
