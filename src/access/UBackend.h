@@ -12,6 +12,7 @@
 #include "platform/UNameValueList.h"
 
 class TConnection;
+enum class TTransactionStatus;
 class TField;
 class TParam;
 
@@ -45,6 +46,8 @@ class TDbSession {
   // Closes the connection; an open transaction is rolled back.
   virtual ~TDbSession() = default;
   virtual bool IsLinkLost() const = 0;
+  // Unknown unless the client knows without asking the server.
+  virtual TTransactionStatus TransactionStatus() const;
   virtual QString ServerVersion() const = 0;
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
@@ -57,10 +60,13 @@ class TDbSession {
   virtual TMetaRows Indexes(const TNameValueList& restrictions, bool columns) = 0;
   // Whether CopyIn can load rows (a client of a kind with a copy protocol).
   virtual bool CanCopyIn() const { return false; }
-  // Loads the rows into target ("table (columns)"), each value as its parameter would be sent to
-  // a statement; inside a transaction a refusal undoes only this load. Returns the rows loaded.
-  // When the server names the row it refused, failedRow (when given) gets its 1-based number.
-  virtual qint64 CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow);
+  // Appends the row as a line of the copy protocol, each value as its parameter would be sent to
+  // a statement; throws what the statement would for a value without such a form.
+  virtual void AppendCopyRow(const std::vector<TParam>& row, QByteArray& data) const;
+  // Loads the lines of AppendCopyRow into target ("table (columns)"); inside a transaction a
+  // refusal undoes only this load. Returns the rows loaded. When the server names the row it
+  // refused, failedRow (when given) gets its 1-based number.
+  virtual qint64 CopyIn(const QString& target, const QByteArray& data, int* failedRow);
 };
 
 // Opens a session through unixODBC with the provider's connection string; throws EDatabaseError

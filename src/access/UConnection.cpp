@@ -84,6 +84,10 @@ void TConnection::Disconnect() {
 
 bool TConnection::IsLinkLost() const { return FSession && FSession->IsLinkLost(); }
 
+TTransactionStatus TConnection::TransactionStatus() const {
+  return FSession ? FSession->TransactionStatus() : TTransactionStatus::Unknown;
+}
+
 QString TConnection::ServerVersion() const { return FSession ? FSession->ServerVersion() : QString(); }
 
 TDbSession& TConnection::RequireSession() const {
@@ -121,11 +125,21 @@ qint64 TConnection::ExecSQL(const QString& sql) { return RequireSession().ExecSQ
 
 bool TConnection::CanCopyIn() const { return FSession && FSession->CanCopyIn(); }
 
-qint64 TConnection::CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow) {
-  if (failedRow) *failedRow = 0;
-  return RequireSession().CopyIn(target, rows, failedRow);
+void TConnection::AppendCopyRow(const std::vector<TParam>& row, QByteArray& data) const {
+  RequireSession().AppendCopyRow(row, data);
 }
 
-qint64 TDbSession::CopyIn(const QString&, const std::vector<const std::vector<TParam>*>&, int*) {
+qint64 TConnection::CopyIn(const QString& target, const QByteArray& data, int* failedRow) {
+  if (failedRow) *failedRow = 0;
+  return RequireSession().CopyIn(target, data, failedRow);
+}
+
+TTransactionStatus TDbSession::TransactionStatus() const { return TTransactionStatus::Unknown; }
+
+void TDbSession::AppendCopyRow(const std::vector<TParam>&, QByteArray&) const {
+  throw Exception(QStringLiteral("The client of this connection cannot load rows by copy"));
+}
+
+qint64 TDbSession::CopyIn(const QString&, const QByteArray&, int*) {
   throw Exception(QStringLiteral("The client of this connection cannot load rows by copy"));
 }

@@ -28,6 +28,14 @@ class EDatabaseError : public Exception {
   using Exception::Exception;
 };
 
+// What the client knows of the server's transaction without asking the server.
+enum class TTransactionStatus {
+  Unknown,  // the client cannot tell (a driver, a lost link)
+  None,     // no transaction is open
+  Open,     // open and usable
+  Failed    // open, and refusing every statement until rolled back
+};
+
 class TConnection {
  public:
   explicit TConnection(QString providerName);
@@ -92,6 +100,8 @@ class TConnection {
   // connection is open but can do nothing until it is opened again. False while closed, and
   // when the driver cannot tell.
   bool IsLinkLost() const;
+  // Unknown while closed.
+  TTransactionStatus TransactionStatus() const;
   // The server's version text as the driver reports it ("15.00.2000", "15.4", "3.40.1"); empty
   // while the connection is closed.
   virtual QString ServerVersion() const;
@@ -110,12 +120,17 @@ class TConnection {
 
   // Whether the client loads rows through the server's copy protocol (PostgreSQL's library).
   bool CanCopyIn() const;
-  // Loads the rows into target, "table (column, ...)" as a copy statement names them, every value
-  // read by the server exactly as the same parameter of a statement would be. Inside a
-  // transaction a refused load undoes only itself. Returns the rows loaded. Throws EDatabaseError
-  // (the server's message), Exception when the client has no copy protocol; failedRow (when given)
-  // then holds the 1-based number of the row the server refused, 0 when it did not name one.
-  qint64 CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow = nullptr);
+  // Appends the row to data as a line of the copy protocol, every value in the form the server
+  // reads exactly as the same parameter of a statement. Throws what the statement would throw
+  // for a value without such a form (data then unchanged), Exception when the client has no copy
+  // protocol.
+  void AppendCopyRow(const std::vector<TParam>& row, QByteArray& data) const;
+  // Loads the lines of AppendCopyRow into target, "table (column, ...)" as a copy statement names
+  // them. Inside a transaction a refused load undoes only itself. Returns the rows loaded. Throws
+  // EDatabaseError (the server's message), Exception when the client has no copy protocol;
+  // failedRow (when given) then holds the 1-based number of the row the server refused, 0 when it
+  // did not name one.
+  qint64 CopyIn(const QString& target, const QByteArray& data, int* failedRow = nullptr);
 
   // "user@server:port:database": the user name and "@" when there is one, the server and ":"
   // when there is one, the port and ":" when above 0, the database when there is one; a ":" at

@@ -200,11 +200,33 @@ QVariant ValueOf(const PGresult* result, int row, int column, int sqlType) {
   }
 }
 
-// "yyyy-mm-dd hh:mm:ss.ffffff", the text of a timestamp without offset.
+// "yyyy-mm-dd hh:mm:ss.ffffff", the text of a timestamp without offset. Written digit by digit
+// for the years of four digits: QDate::toString goes through the locale on every call.
 QByteArray TimestampText(const TTimestamp& time) {
-  return (time.Date().toString(QStringLiteral("yyyy-MM-dd")) + u' ' + time.Time().toString(QStringLiteral("hh:mm:ss")) +
-          QStringLiteral(".%1").arg(time.Microsecond(), 6, 10, QChar(u'0')))
-      .toLatin1();
+  const QDate date = time.Date();
+  const QTime clock = time.Time();
+  if (date.year() < 1 || date.year() > 9999)
+    return (date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + clock.toString(QStringLiteral("hh:mm:ss")) +
+            QStringLiteral(".%1").arg(time.Microsecond(), 6, 10, QChar(u'0')))
+        .toLatin1();
+  QByteArray text(26, Qt::Uninitialized);
+  char* out = text.data();
+  const auto put = [&out](int number, int digits, char after) {
+    for (int i = digits - 1; i >= 0; --i) {
+      out[i] = char('0' + number % 10);
+      number /= 10;
+    }
+    out += digits;
+    if (after) *out++ = after;
+  };
+  put(date.year(), 4, '-');
+  put(date.month(), 2, '-');
+  put(date.day(), 2, ' ');
+  put(clock.hour(), 2, ':');
+  put(clock.minute(), 2, ':');
+  put(clock.second(), 2, '.');
+  put(time.Microsecond(), 6, 0);
+  return text;
 }
 
 // One parameter as libpq sends it: its type (0 lets the server infer it from where the marker
@@ -294,17 +316,24 @@ void AppendCopyValue(QByteArray& line, const TSentParam& sent) {
     line += sent.Data.toHex();
     return;
   }
+  // The runs between characters to escape go in whole.
   const char* data = sent.Data.constData();
-  for (qsizetype i = 0; i < sent.Data.size(); ++i) {
-    const char ch = data[i];
-    switch (ch) {
-      case '\\': line += "\\\\"; break;
-      case '\t': line += "\\t"; break;
-      case '\n': line += "\\n"; break;
-      case '\r': line += "\\r"; break;
-      default: line += ch;
+  const qsizetype size = sent.Data.size();
+  qsizetype from = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char* escaped;
+    switch (data[i]) {
+      case '\\': escaped = "\\\\"; break;
+      case '\t': escaped = "\\t"; break;
+      case '\n': escaped = "\\n"; break;
+      case '\r': escaped = "\\r"; break;
+      default: continue;
     }
+    line.append(data + from, i - from);
+    line += escaped;
+    from = i + 1;
   }
+  line.append(data + from, size - from);
 }
 
 // The statement text with "$1", "$2", ... for its "?" markers.
@@ -391,6 +420,7 @@ class TPgSession : public TDbSession {
   void StartTransaction() override { Run("begin"); }
   void Commit() override { Run("commit"); }
   void Rollback() override {
+    FUndoGuard = false;
     if (PQtransactionStatus(FConnection) != PQTRANS_IDLE) Run("rollback");
   }
 
@@ -460,8 +490,32 @@ class TPgSession : public TDbSession {
   TMetaRows Tables(const TNameValueList& restrictions) override;
   TMetaRows Columns(const TNameValueList& restrictions) override;
   TMetaRows Indexes(const TNameValueList& restrictions, bool columns) override;
+  TTransactionStatus TransactionStatus() const override {
+    if (FUndoGuard) return TTransactionStatus::Open;
+    switch (PQtransactionStatus(FConnection)) {
+      case PQTRANS_IDLE: return TTransactionStatus::None;
+      case PQTRANS_INTRANS: return TTransactionStatus::Open;
+      case PQTRANS_INERROR: return TTransactionStatus::Failed;
+      default: return TTransactionStatus::Unknown;
+    }
+  }
   bool CanCopyIn() const override { return true; }
-  qint64 CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow) override;
+  void AppendCopyRow(const std::vector<TParam>& row, QByteArray& data) const override {
+    const qsizetype start = data.size();
+    try {
+      bool first = true;
+      for (const TParam& param : row) {
+        if (!first) data += '\t';
+        first = false;
+        AppendCopyValue(data, Encode(param));
+      }
+      data += '\n';
+    } catch (...) {
+      data.truncate(start);
+      throw;
+    }
+  }
+  qint64 CopyIn(const QString& target, const QByteArray& data, int* failedRow) override;
 
   // A statement streaming its rows holds the connection until it has read them.
   void SetStreaming(TPgStatement* statement) { FStreaming = statement; }
@@ -473,6 +527,10 @@ class TPgSession : public TDbSession {
       TPgStatement* statement = FStreaming;
       FStreaming = nullptr;
       statement->BufferRest();
+    }
+    if (FUndoGuard) {
+      FUndoGuard = false;
+      EndGuard(false);
     }
   }
   void Cancel() {
@@ -515,56 +573,58 @@ class TPgSession : public TDbSession {
   bool FFetchAll;
   TPgStatement* FStreaming = nullptr;
   int FStatements = 0;
+  // A refused copy's savepoint is undone with whatever the session sends next: a copy sent
+  // again takes it along in its own round trip.
+  bool FUndoGuard = false;
 };
 
-qint64 TPgSession::CopyIn(const QString& target, const std::vector<const std::vector<TParam>*>& rows, int* failedRow) {
+qint64 TPgSession::CopyIn(const QString& target, const QByteArray& data, int* failedRow) {
+  const bool undo = FUndoGuard;
+  FUndoGuard = false;
   FreeConnection();
-  // Encoded before the copy starts: a value without a form of its own (an unpaired surrogate)
-  // refuses the load before the server has seen any of it.
-  QByteArray data;
-  for (const std::vector<TParam>* row : rows) {
-    bool first = true;
-    for (const TParam& param : *row) {
-      if (!first) data += '\t';
-      first = false;
-      AppendCopyValue(data, Encode(param));
+  // The savepoint, the copy and the release go as one query: a batch costs one round trip.
+  const bool guarded = undo || NeedsGuard(QStringLiteral("copy"));
+  QByteArray sql = "copy " + target.toUtf8() + " from stdin";
+  if (guarded) sql = "savepoint qm_statement; " + sql + "; release savepoint qm_statement";
+  if (undo) sql = "rollback to savepoint qm_statement; release savepoint qm_statement; " + sql;
+  if (!PQsendQuery(FConnection, sql.constData())) throw EDatabaseError(ErrorText(nullptr, FConnection));
+  QString error;
+  qint64 loaded = 0;
+  bool copying = false;
+  // Keeps the first error; a failed query skips the statements after it.
+  const auto take = [&](PGresult* raw) {
+    TResult result(raw);
+    if (!Failed(raw)) {
+      if (qstrncmp(PQcmdStatus(raw), "COPY", 4) == 0) loaded = RowsOf(raw);
+      return;
     }
-    data += '\n';
+    if (!error.isEmpty()) return;
+    error = ErrorText(raw, FConnection);
+    // "COPY t, line 57" or "COPY t, line 57, column qty: ..." in the error's context.
+    static const QRegularExpression line(QStringLiteral("^COPY [^\\n]*?, line (\\d+)"));
+    const QRegularExpressionMatch match = line.match(QString::fromUtf8(PQresultErrorField(raw, PG_DIAG_CONTEXT)));
+    if (failedRow && match.hasMatch()) *failedRow = match.captured(1).toInt();
+  };
+  while (!copying) {
+    PGresult* raw = PQgetResult(FConnection);
+    if (!raw) break;
+    if (PQresultStatus(raw) == PGRES_COPY_IN) {
+      PQclear(raw);
+      copying = true;
+    } else {
+      take(raw);
+    }
   }
-  const bool guarded = GuardStatement(QStringLiteral("copy"));
-  try {
-    const QByteArray sql = "copy " + target.toUtf8() + " from stdin";
-    TResult started(PQexec(FConnection, sql.constData()));
-    if (PQresultStatus(started.get()) != PGRES_COPY_IN) throw EDatabaseError(ErrorText(started.get(), FConnection));
-    if (PQputCopyData(FConnection, data.constData(), int(data.size())) != 1 || PQputCopyEnd(FConnection, nullptr) != 1) {
-      const QString message = ErrorText(nullptr, FConnection);
-      while (PGresult* raw = PQgetResult(FConnection)) PQclear(raw);
-      throw EDatabaseError(message);
-    }
-    QString error;
-    qint64 loaded = 0;
-    while (PGresult* raw = PQgetResult(FConnection)) {
-      TResult result(raw);
-      if (Failed(raw)) {
-        if (error.isEmpty()) {
-          error = ErrorText(raw, FConnection);
-          // "COPY t, line 57" or "COPY t, line 57, column qty: ..." in the error's context.
-          static const QRegularExpression line(QStringLiteral("^COPY [^\\n]*?, line (\\d+)"));
-          const QRegularExpressionMatch match =
-              line.match(QString::fromUtf8(PQresultErrorField(raw, PG_DIAG_CONTEXT)));
-          if (failedRow && match.hasMatch()) *failedRow = match.captured(1).toInt();
-        }
-      } else {
-        loaded = RowsOf(raw);
-      }
-    }
-    if (!error.isEmpty()) throw EDatabaseError(error);
-    if (guarded) EndGuard(true);
-    return loaded;
-  } catch (...) {
-    if (guarded) EndGuard(false);
-    throw;
+  if (copying) {
+    if (PQputCopyData(FConnection, data.constData(), int(data.size())) != 1 || PQputCopyEnd(FConnection, nullptr) != 1)
+      error = ErrorText(nullptr, FConnection);
+    while (PGresult* raw = PQgetResult(FConnection)) take(raw);
+  } else if (error.isEmpty()) {
+    error = ErrorText(nullptr, FConnection);
   }
+  if (error.isEmpty()) return loaded;
+  if (guarded && PQstatus(FConnection) == CONNECTION_OK) FUndoGuard = true;
+  throw EDatabaseError(error);
 }
 
 TPgStatement::~TPgStatement() {

@@ -1,6 +1,7 @@
 #include "writing/UCopyBatchExecutor.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "access/UConnection.h"
 #include "access/UUniQuery.h"
@@ -30,6 +31,8 @@ TCopyBatchExecutor::~TCopyBatchExecutor() {
 void TCopyBatchExecutor::Start() {
   FHeldCount = 0;
   FGoodCount = 0;
+  FChunkRows = 0;
+  FRowsSinceRefusal = 0;
   FHeldDateLogs.clear();
   TOneByOneExecutor::Start();
 }
@@ -131,6 +134,15 @@ void TCopyBatchExecutor::Write(int recordNumber) {
   } else {
     FPending.push_back({recordNumber, FValues});
   }
+  // Encoded once: a refused batch sends most of its records again. A record whose value has no
+  // form in a copy goes with the record statement, which refuses it with its own message.
+  QByteArray& line = FPending[at].CopyLine;
+  line.truncate(0);
+  try {
+    Connection().AppendCopyRow(FValues, line);
+  } catch (const std::exception&) {
+    line.truncate(0);
+  }
   // By the record's place in FPending, which stays while its batch is sent.
   if (FHeldDateLogs.size() <= at) FHeldDateLogs.resize(at + 1);
   FHeldDateLogs[at] = FDateLog;
@@ -155,7 +167,7 @@ void TCopyBatchExecutor::Flush() {
   FHeldCount = 0;
 }
 
-void TCopyBatchExecutor::SendRange(size_t at, size_t count, int& failures) {
+void TCopyBatchExecutor::SendRange(size_t at, size_t count, int& failures, bool whole) {
   while (count > 0) {
     if (FailuresToStop > 0 && failures >= FailuresToStop) {
       for (size_t k = 0; k < count; ++k) LeaveUnwritten(FPending[at + k].RecordNumber);
@@ -165,29 +177,41 @@ void TCopyBatchExecutor::SendRange(size_t at, size_t count, int& failures) {
       WriteOneByOne(at, count, failures);
       return;
     }
+    const size_t size = whole || FChunkRows == 0 ? count : std::min(count, FChunkRows);
     int failedRow = 0;
-    if (SendBatch(at, count, failedRow)) {
-      Accept(at, count);
-      return;
+    if (SendBatch(at, size, failedRow)) {
+      Accept(at, size);
+      FRowsSinceRefusal += size;
+      // Refusals that grow rare let the batches grow back.
+      if (FChunkRows > 0 && (FChunkRows *= 2) >= size_t(FCommitInterval)) FChunkRows = 0;
+      at += size;
+      count -= size;
+      continue;
     }
     if (Connection().IsLinkLost()) {
       RefuseRange(at, count, failures);
       return;
     }
-    if (failedRow > 0 && size_t(failedRow) <= count) {
+    if (failedRow > 0 && size_t(failedRow) <= size) {
       // The rows before the one the server named went in before it; they go again as a batch,
-      // the named one on its own, and the rest as the next batch.
+      // the named one on its own.
       const size_t before = size_t(failedRow) - 1;
-      SendRange(at, before, failures);
-      SendRange(at + before, 1, failures);
+      SendRange(at, before, failures, true);
+      SendRange(at + before, 1, failures, true);
       at += before + 1;
       count -= before + 1;
+      // Each refused row costs a batch sent again up to it, each batch a round trip: with a
+      // refused row every g rows, batches of about sqrt(2 g x) rows cost least, x being the rows
+      // the server copies in the time of a round trip.
+      const double gap = double(FRowsSinceRefusal + 1);
+      FChunkRows = std::max(MinChunkRows, size_t(std::sqrt(2.0 * RowsPerRoundTrip * gap)));
+      FRowsSinceRefusal = 0;
       continue;
     }
     // Refused without a row named (the statement applying a staged batch, a deferred check):
     // halves until the refused records stand alone.
-    const size_t half = count / 2;
-    SendRange(at, half, failures);
+    const size_t half = size / 2;
+    SendRange(at, half, failures, whole);
     at += half;
     count -= half;
   }
@@ -226,9 +250,16 @@ void TCopyBatchExecutor::RefuseRange(size_t at, size_t count, int& failures) {
 }
 
 bool TCopyBatchExecutor::SendBatch(size_t at, size_t count, int& failedRow) {
-  std::vector<const std::vector<TParam>*> rows;
-  rows.reserve(count);
-  for (size_t k = 0; k < count; ++k) rows.push_back(&FPending[at + k].Values);
+  FBatchData.truncate(0);
+  for (size_t k = 0; k < count; ++k) {
+    const QByteArray& line = FPending[at + k].CopyLine;
+    if (line.isEmpty()) {
+      // Sent on its own: the rows before it go as a batch.
+      failedRow = int(k) + 1;
+      return false;
+    }
+    FBatchData += line;
+  }
   TConnection& connection = Connection();
   const auto refused = [&](const std::exception& error) {
     FBatchError = ExceptionMessage(error);
@@ -237,7 +268,7 @@ bool TCopyBatchExecutor::SendBatch(size_t at, size_t count, int& failedRow) {
   try {
     // A refused copy undoes only itself.
     if (!FStaged) {
-      connection.CopyIn(FTarget, rows, &failedRow);
+      connection.CopyIn(FTarget, FBatchData, &failedRow);
       return true;
     }
     connection.ExecSQL(QStringLiteral("savepoint qm_batch"));
@@ -246,7 +277,7 @@ bool TCopyBatchExecutor::SendBatch(size_t at, size_t count, int& failedRow) {
     return false;
   }
   try {
-    connection.CopyIn(FTarget, rows, &failedRow);
+    connection.CopyIn(FTarget, FBatchData, &failedRow);
     if (!FRepeatedKeySql.isEmpty()) {
       TUniQuery repeated(&connection);
       repeated.SetSQL(FRepeatedKeySql);

@@ -55,12 +55,16 @@ class TCopyBatchExecutor : public TOneByOneExecutor {
  private:
   // Records this few go record by record rather than as a batch.
   static constexpr size_t RecordByRecordRows = 4;
+  // After a refused row: the smallest batch, and the rows worth a round trip (measured on loopback).
+  static constexpr size_t MinChunkRows = 8;
+  static constexpr double RowsPerRoundTrip = 30;
   // Sends the held records as one batch, or in smaller ones around the records the server refuses.
   void Flush();
   // The count held records from FPending[at]: as a batch; when that is refused, the rows before
   // the one the server names as a batch again and that one on its own, or both halves, down to a
   // few records written one at a time with the record statement.
-  void SendRange(size_t at, size_t count, int& failures);
+  // whole: in one batch rather than in the batches sized after the last refusal.
+  void SendRange(size_t at, size_t count, int& failures, bool whole = false);
   // True when the server took the records whole; otherwise nothing of them stays, and failedRow
   // holds the 1-based row the server named (0: none).
   bool SendBatch(size_t at, size_t count, int& failedRow);
@@ -85,4 +89,7 @@ class TCopyBatchExecutor : public TOneByOneExecutor {
   std::vector<QString> FHeldDateLogs;  // by place in FPending: the dates a held record logs when refused
   int FGoodCount = 0;  // records written and not refused: the record-by-record number of the next
   QString FBatchError;  // why the last batch was refused
+  QByteArray FBatchData;  // the copy lines of the batch being sent
+  size_t FChunkRows = 0;  // the rows of a batch after a refusal; 0: all held
+  size_t FRowsSinceRefusal = 0;
 };

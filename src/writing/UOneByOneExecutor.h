@@ -77,6 +77,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   struct TPendingRecord {
     int RecordNumber;
     std::vector<TParam> Values;
+    // The record as a line of a copy (a batch strategy's); empty when a value has no form there.
+    QByteArray CopyLine = {};
   };
   bool UsesTransactions() const;
   // Commits the open transaction and starts the next; when the commit fails, the transaction's

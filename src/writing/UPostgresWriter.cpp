@@ -71,6 +71,14 @@ void TPostgresWriter::AfterWrite() {
 }
 
 TTransactionState TPostgresWriter::ProbeTransaction() {
+  // The server ends no transaction by itself while the link holds: what the server's own
+  // library knows needs no round trip. A driver may have rolled back and begun anew: it is asked.
+  switch (Connection()->TransactionStatus()) {
+    case TTransactionStatus::Open: return TTransactionState::Alive;
+    case TTransactionStatus::Failed: return TTransactionState::Aborted;
+    case TTransactionStatus::None: return TTransactionState::RolledBack;
+    case TTransactionStatus::Unknown: break;
+  }
   TUniQuery probe(Connection());
   try {
     probe.SetSQL(QStringLiteral("select txid_current_if_assigned()"));

@@ -18,6 +18,7 @@ QByteArray Records() {
     if (i % 131 == 0) id = i - 1;            // the key of the record before
     if (i % 151 == 0) day = "2024-13-45";    // no date
     if (i % 173 == 0) name = "toolongname";  // longer than the column
+    if (i % 113 == 0) name = "t\\tb\\\\c\\nd\\r";  // what the copy's text form escapes
     text += "{\"id\":" + QByteArray::number(id) + ",\"qty\":" + QByteArray::number(qty) + ",\"name\":\"" + name +
             "\",\"day\":\"" + day + "\"}\n";
   }
