@@ -7,6 +7,8 @@
 #include "platform/UException.h"
 #include "platform/ULogger.h"
 #include "reading/UDataReader.h"
+#include "reading/UFileReader.h"
+#include "reading/UReadAheadDataReader.h"
 #include "writing/UDataWriter.h"
 
 namespace {
@@ -35,6 +37,8 @@ void TConvertItem::Prepare() {
   FSourceOptions->NamedColumns = FDestOptions ? FDestOptions->FieldNames : QStringList();
   FSourceOptions->PrepareConvert();
   Debug(QStringLiteral("SourceOptions.DataReader"));
+  // The reader over the last run's readers goes first: it may still be reading them.
+  FReadAhead.reset();
   FRowWindow.reset();
   FDataReader = FSourceOptions->DataReader();
   // A run over several items prepares the destination once: with the first item that gets here,
@@ -52,6 +56,11 @@ void TConvertItem::Prepare() {
   }
   Debug(QStringLiteral("ConfigDataReaderWithConvertRowsSelectOptions"));
   ApplyRowWindow();
+  // Files are read on a thread of their own while records are converted and written.
+  if (dynamic_cast<TFileReader*>(FSourceOptions->Reader())) {
+    FReadAhead = std::make_unique<TReadAheadDataReader>(FDataReader);
+    FDataReader = FReadAhead.get();
+  }
   if (FDataWriter->NeedInitBySourceTableStruct()) {
     Debug(QStringLiteral("FDataWriter.InitBySourceTableStruct"));
     FDataWriter->InitBySourceTableStruct(*FSourceOptions->TableStruct());

@@ -24,6 +24,7 @@ class TDataReader;
 class TDataWriter;
 class TDestOptions;
 class TPartRowDataReader;
+class TReadAheadDataReader;
 class TSourceOptions;
 
 class TConvertItem {
@@ -66,7 +67,7 @@ class TConvertItem {
   TBadFileCreator* BadFileCreator() const { return FBadFileCreator.get(); }
 
  protected:
-  TDataReader* FDataReader = nullptr;  // the source options' reader, or FRowWindow over it
+  TDataReader* FDataReader = nullptr;  // the source options' reader, FRowWindow over it, FReadAhead over either
   TDataWriter* FDataWriter = nullptr;  // the destination options' writer
 
  private:
@@ -81,4 +82,5 @@ class TConvertItem {
   TDataWriter* FSharedWriter = nullptr;                    // the writer begun in this session run
   std::unique_ptr<TBadFileCreator> FBadFileCreator;
   std::unique_ptr<TPartRowDataReader> FRowWindow;
+  std::unique_ptr<TReadAheadDataReader> FReadAhead;  // over FRowWindow or the source's reader
 };

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 #include "platform/UException.h"
 #include "platform/ULogFileLock.h"
@@ -109,7 +110,26 @@ void TLogger::RemoveAppender(TLogAppender* appender) {
   std::erase(FAppenders, appender);
 }
 
+namespace {
+thread_local TLogHoldBack* HeldBack = nullptr;
+}
+
+TLogHoldBack::TLogHoldBack() {
+  Q_ASSERT(!HeldBack);
+  HeldBack = this;
+}
+
+TLogHoldBack::~TLogHoldBack() { HeldBack = nullptr; }
+
+void TLogHoldBack::Replay(const std::vector<THeldLogLine>& lines) {
+  for (const THeldLogLine& line : lines) line.Logger->Log(line.Level, line.Text);
+}
+
 void TLogger::Log(TLogLevel level, const QString& text) {
+  if (HeldBack) {
+    HeldBack->FLines.push_back({this, level, text});
+    return;
+  }
   if (FAppenders.empty()) return;
   const QString formatted = LogLevelText(level) + u'\t' + LogSafeText(text);
   for (TLogAppender* appender : FAppenders)
@@ -117,6 +137,8 @@ void TLogger::Log(TLogLevel level, const QString& text) {
 }
 
 TLogger& TLog::GetLogger(const QString& name) {
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> guard(lock);
   auto& loggers = Loggers();
   for (TNamedLogger& named : loggers)
     if (named.Name.compare(name, Qt::CaseInsensitive) == 0) return *named.Logger;

@@ -2,11 +2,13 @@
 // Named loggers and their appenders. A logger hands each text, prefixed by its level text and a
 // TAB, to every attached appender whose level the text reaches. Loggers belong to the registry
 // (TLog) and live until Finalize; appenders belong to whoever created them, who must detach them
-// before releasing them. Everything here runs on the main thread except AppendLogLine.
+// before releasing them. Everything here runs on the main thread except AppendLogLine,
+// TLog::GetLogger and the logging of a thread that holds its lines back (TLogHoldBack).
 
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
 #include <vector>
 
 enum TLogLevel : quint8 { llDebug = 0, llInfo = 1, llWarn = 2, llError = 3, llFatal = 4 };
@@ -75,9 +77,35 @@ class TLogger {
   std::vector<TLogAppender*> FAppenders;  // not owned
 };
 
+// A line a thread held back (TLogHoldBack), to be logged later by the thread that owns its work.
+struct THeldLogLine {
+  TLogger* Logger;
+  TLogLevel Level;
+  QString Text;
+};
+
+// While it lives, lines logged on the thread that made it are kept instead of reaching the
+// appenders: a worker thread's lines then reach the log through Replay on the owning thread, in
+// the places the work would have logged them there. One per thread at a time.
+class TLogHoldBack {
+ public:
+  TLogHoldBack();
+  ~TLogHoldBack();
+  TLogHoldBack(const TLogHoldBack&) = delete;
+  TLogHoldBack& operator=(const TLogHoldBack&) = delete;
+
+  // The lines held since the last Take.
+  std::vector<THeldLogLine> Take() { return std::exchange(FLines, {}); }
+  static void Replay(const std::vector<THeldLogLine>& lines);
+
+ private:
+  friend class TLogger;
+  std::vector<THeldLogLine> FLines;
+};
+
 class TLog {
  public:
-  // The logger of that name (letter case ignored), created on first use.
+  // The logger of that name (letter case ignored), created on first use. Any thread.
   static TLogger& GetLogger(const QString& name = QStringLiteral("Global"));
   // Releases every logger; references obtained earlier become invalid.
   static void Finalize();
