@@ -193,7 +193,7 @@ void TOneLineJsonObjectReader::CountRecords() {
     if (!IsCommentLine(line.trimmed())) break;
     ++FCommentLineCount;
   }
-  const qint64 lines = TTxtFileLineCounter(FFileName).CountNonBlankLines();
+  const qint64 lines = TFileLineCountCache::GetNonBlankLineCount(FFileName);
   FRecordCount = ClampToInt(lines - FCommentLineCount);
   Reset();
 }

@@ -355,7 +355,12 @@ QString TJsonReader::ColumnValueNoFileName(int index) const {
     throw Exception(QStringLiteral("TJsonReader.ColumnValueNoFileName row index %1 out of range, should little than %2")
                         .arg(FRowIndex)
                         .arg(FRowCount));
-  return FSlotValues.at(FColumnSlots.at(index)).toString();
+  const int slot = FColumnSlots.at(index);
+  const QStringView value = FSlotValues.at(slot);
+  // A nested value's text was made for this row already: shared, not copied.
+  const QString& text = FSlotTexts.at(slot);
+  if (!value.isEmpty() && value.data() == text.constData() && value.size() == text.size()) return text;
+  return value.toString();
 }
 
 QString TJsonReader::FilteredValue(int index) const {

@@ -368,54 +368,9 @@ TTextEncoding EncodingOfName(const QString& name) {
 // ---------------------------------------------------------------------------------------------
 // Line counting
 
-namespace {
+qint64 TTxtFileLineCounter::CountLines() const { return Count().Lines; }
 
-qint64 CountByte(const char* data, qint64 size, char wanted) {
-  qint64 count = 0;
-  const char* end = data + size;
-  for (const char* p = data; (p = static_cast<const char*>(memchr(p, wanted, size_t(end - p)))) != nullptr; ++p)
-    ++count;
-  return count;
-}
-
-// Pairs at even offsets of data; data starts at an even offset of the file.
-qint64 CountPairs(const char* data, qint64 size, char first, char second) {
-  qint64 count = 0;
-  for (qint64 i = 0; i + 1 < size; i += 2)
-    if (data[i] == first && data[i + 1] == second) ++count;
-  return count;
-}
-
-}  // namespace
-
-qint64 TTxtFileLineCounter::CountLines() const {
-  const TTextEncoding encoding = EncodingOfName(DetectFileEncoding(FFileName));
-  QFile file(FFileName);
-  OpenForReading(file, FFileName);
-  const qint64 size = file.size();
-  if (size <= ReadBom(FFileName).size()) return 0;
-  QByteArray lineFeed = "\n";
-  if (encoding == TTextEncoding::Utf16LE) lineFeed = QByteArray("\x0A\x00", 2);
-  if (encoding == TTextEncoding::Utf16BE) lineFeed = QByteArray("\x00\x0A", 2);
-
-  QByteArray chunk(qsizetype(std::min(size, ChunkSize)), Qt::Uninitialized);
-  QByteArray tail;  // the last bytes of the file, to see whether it ends with a line feed
-  qint64 count = 0;
-  for (;;) {
-    const qint64 got = ReadFully(file, chunk.data(), chunk.size());
-    if (got < 0) ThrowCannotRead(FFileName, file);
-    if (got == 0) break;
-    count += lineFeed.size() == 1 ? CountByte(chunk.constData(), got, '\n')
-                                  : CountPairs(chunk.constData(), got, lineFeed[0], lineFeed[1]);
-    const qint64 last = std::min<qint64>(got, 2);
-    tail = tail.append(chunk.constData() + got - last, qsizetype(last)).right(2);
-    if (got < chunk.size()) break;
-  }
-  // A UTF-16 file of odd length ends with a stray byte, not with a line feed.
-  const bool endsWithLineFeed =
-      lineFeed.size() == 1 ? tail.endsWith('\n') : (size % 2 == 0 && tail == lineFeed);
-  return endsWithLineFeed ? count : count + 1;
-}
+qint64 TTxtFileLineCounter::CountNonBlankLines() const { return Count().NonBlankLines; }
 
 namespace {
 
@@ -459,45 +414,67 @@ bool IsBlankLine(QStringView line) {
   return true;
 }
 
-qint64 TTxtFileLineCounter::CountNonBlankLines() const {
+TTxtFileLineCounter::TCounts TTxtFileLineCounter::Count() const {
   const TTextEncoding encoding = EncodingOfName(DetectFileEncoding(FFileName));
   QFile file(FFileName);
   OpenForReading(file, FFileName);
+  const qint64 size = file.size();
   const qsizetype bom = ReadBom(FFileName).size();
+  if (size <= bom) return {};
   if (bom > 0 && !file.seek(bom)) ThrowCannotRead(FFileName, file);
   const bool utf16 = encoding == TTextEncoding::Utf16LE || encoding == TTextEncoding::Utf16BE;
   const bool bigEndian = encoding == TTextEncoding::Utf16BE;
-  QByteArray chunk(qsizetype(std::min<qint64>(std::max<qint64>(file.size(), 2), ChunkSize)), Qt::Uninitialized);
+  QByteArray chunk(qsizetype(std::min<qint64>(std::max<qint64>(size, 2), ChunkSize)), Qt::Uninitialized);
   TNonBlankLineCount count;
-  QByteArray odd;  // a UTF-16 byte left over at the end of a chunk
+  qint64 lineFeeds = 0;
+  unsigned last = 0;  // the last unit read
+  QByteArray odd;     // a UTF-16 byte left over at the end of a chunk
   for (;;) {
     const qint64 got = ReadFully(file, chunk.data(), chunk.size());
     if (got < 0) ThrowCannotRead(FFileName, file);
     if (got == 0) break;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.constData());
     if (!utf16) {
-      for (qint64 i = 0; i < got; ++i) count.Unit(bytes[i]);
+      const auto* p = reinterpret_cast<const unsigned char*>(chunk.constData());
+      const auto* end = p + got;
+      while (p < end) {
+        if (count.LineHasText) {
+          // Nothing of a line with text matters but where it ends: searched for, not walked.
+          const auto* stop = static_cast<const unsigned char*>(memchr(p, '\n', size_t(end - p)));
+          if (!stop) stop = end;
+          if (const void* cr = memchr(p, '\r', size_t(stop - p))) stop = static_cast<const unsigned char*>(cr);
+          p = stop;
+          if (p == end) break;
+        }
+        const unsigned unit = *p++;
+        if (unit == '\n') ++lineFeeds;
+        count.Unit(unit);
+      }
+      last = static_cast<unsigned char>(chunk[qsizetype(got - 1)]);
     } else {
       QByteArray data = odd + QByteArray::fromRawData(chunk.constData(), qsizetype(got));
       const auto* units = reinterpret_cast<const unsigned char*>(data.constData());
       const qsizetype pairs = data.size() / 2;
       for (qsizetype i = 0; i < pairs; ++i) {
         const unsigned unit = bigEndian ? (units[2 * i] << 8 | units[2 * i + 1]) : (units[2 * i + 1] << 8 | units[2 * i]);
+        if (unit == '\n') ++lineFeeds;
         count.Unit(unit);
+        last = unit;
       }
       odd = data.size() % 2 ? data.right(1) : QByteArray();
     }
     if (got < chunk.size()) break;
   }
   count.EndLine();
-  return count.Count;
+  // A UTF-16 file of odd length ends with a stray byte, not with a line feed.
+  const bool endsWithLineFeed = last == '\n' && odd.isEmpty();
+  return {endsWithLineFeed ? lineFeeds : lineFeeds + 1, count.Count};
 }
 
 namespace {
 
 struct TLineCountEntry {
   QString Version;
-  qint64 Count = 0;
+  TTxtFileLineCounter::TCounts Counts;
 };
 
 QHash<QString, TLineCountEntry>& LineCounts() {
@@ -507,16 +484,25 @@ QHash<QString, TLineCountEntry>& LineCounts() {
 
 }  // namespace
 
-qint64 TFileLineCountCache::GetLineCount(const QString& fileName) {
-  const QString& key = fileName;
+namespace {
+
+TTxtFileLineCounter::TCounts CachedCounts(const QString& fileName) {
   // The version is taken before counting: a file that changes while it is counted counts again
   // next time.
   const QString version = FileVersionText(fileName);
-  const auto found = LineCounts().constFind(key);
-  if (found != LineCounts().constEnd() && found->Version == version) return found->Count;
-  const qint64 count = TTxtFileLineCounter(fileName).CountLines();
-  LineCounts().insert(key, TLineCountEntry{version, count});
-  return count;
+  const auto found = LineCounts().constFind(fileName);
+  if (found != LineCounts().constEnd() && found->Version == version) return found->Counts;
+  const TTxtFileLineCounter::TCounts counts = TTxtFileLineCounter(fileName).Count();
+  LineCounts().insert(fileName, TLineCountEntry{version, counts});
+  return counts;
+}
+
+}  // namespace
+
+qint64 TFileLineCountCache::GetLineCount(const QString& fileName) { return CachedCounts(fileName).Lines; }
+
+qint64 TFileLineCountCache::GetNonBlankLineCount(const QString& fileName) {
+  return CachedCounts(fileName).NonBlankLines;
 }
 
 void TFileLineCountCache::Clear() { LineCounts().clear(); }

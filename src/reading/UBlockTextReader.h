@@ -127,6 +127,13 @@ class TTxtFileLineCounter {
   // white space (blank, TAB, VT, FF), in the same encoding. Throws as CountLines.
   qint64 CountNonBlankLines() const;
 
+  struct TCounts {
+    qint64 Lines = 0;          // as CountLines
+    qint64 NonBlankLines = 0;  // as CountNonBlankLines
+  };
+  // Both counts in one pass over the file.
+  TCounts Count() const;
+
  private:
   QString FFileName;
 };
@@ -138,6 +145,8 @@ class TFileLineCountCache {
   // The stored count while the file's version is unchanged, otherwise CountLines (stored). Throws
   // what CountLines throws.
   static qint64 GetLineCount(const QString& fileName);
+  // The same for CountNonBlankLines; both counts come from one pass and are stored together.
+  static qint64 GetNonBlankLineCount(const QString& fileName);
   static void Clear();
 };
 

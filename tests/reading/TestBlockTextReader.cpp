@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTimeZone>
+#include <algorithm>
 
 #include "TestSupport.h"
 #include "platform/UException.h"
@@ -71,6 +72,7 @@ std::vector<TLinesCase> LinesCases() {
       {"cr-then-crlf", "a\r\r\nb", {"a", "", "b"}, 2},
       {"only-lf", "\n", {""}, 1},
       {"blank-lines", "\n\na\n\n", {"", "", "a", ""}, 4},
+      {"blanks-and-breaks", " \t\nab c\r\n  \r x y\rz", {" \t", "ab c", "  ", " x y", "z"}, 3},
       {"only-a-mark", "\xEF\xBB\xBF", {}, 0},
       {"utf8-mark", "\xEF\xBB\xBF{\"a\":\"\xC3\xA9\"}\r\n", {Utf8("{\"a\":\"é\"}")}, 1},
       // Without a mark valid UTF-8 stays UTF-8 and a lone windows-1252 byte is é, line by line.
@@ -112,6 +114,8 @@ TEST(BlockTextReader, SplitsLinesAndDecodesWhereverBlocksEnd) {
       EXPECT_EQ(reader.CurrentLine(), QString());
     }
     EXPECT_EQ(TTxtFileLineCounter(fileName).CountLines(), c.LineCount) << c.Name;
+    const qint64 nonBlank = std::count_if(c.Lines.begin(), c.Lines.end(), [](const QString& line) { return !IsBlankLine(line); });
+    EXPECT_EQ(TTxtFileLineCounter(fileName).CountNonBlankLines(), nonBlank) << c.Name;
   }
 }
 
