@@ -8,7 +8,8 @@
 # quillmarrow appends into a table that exists, once clean and once with a CHECK constraint that
 # refuses every hundredth id (1% of the records). Prints records/s, the ratio to quillmarrow's clean
 # run and the peak memory (/usr/bin/time, the client process only) of every route, then the targets
-# of the fast-writes work, each met or not met. quillmarrow writes SQLite through the SQLite library
+# of the fast-writes and any-size work, each met or not met; the same records as one JSON array
+# and a 3 GB array of them (generated here), with their peak memory. quillmarrow writes SQLite through the SQLite library
 # (the default) and, for comparison, through the SQLite3 ODBC driver (config.ini [ODBC]
 # SqliteDriver=SQLite3).
 #
@@ -57,7 +58,7 @@ cp "$top/bench/duckdb/package.json" "$top/bench/duckdb/package-lock.json" "$top/
 
 # Every route's figures, by route key, in the order they ran.
 routes=()
-declare -A label secs kib rows expect
+declare -A label secs kib rows expect count
 
 # measure KEY LABEL ALLOWED_EXIT_CODES COMMAND...: runs the command under /usr/bin/time and keeps
 # its seconds and peak KiB. The command's output stays in $work/out.
@@ -73,6 +74,7 @@ measure() {
   label[$key]=$name
   read -r "secs[$key]" "kib[$key]" < <(tail -n 1 "$work/time")
   expect[$key]=$records
+  count[$key]=$records  # records read
 }
 
 session() {  # file table
@@ -124,6 +126,52 @@ measure sqlite_refused "SQLite: quillmarrow, 1% refused by a CHECK" "0 1" \
 rows[sqlite_refused]=$(sqlite3 "$work/qm-refused.db" 'select count(*) from orders_refused')
 expect[sqlite_refused]=$((records - refused))
 sqlite_bad=$(bad_rows)
+
+# The same records as one JSON array: gen_orders.py's pretty-printed orders.json for its million
+# records, else an array made of the lines. Then an array of 3 GB made of the lines again and again,
+# unless QM_BENCH_SKIP_3GB=1.
+document=$work/orders-array.json
+if [[ "$records" == 1000000 && -f "$data/orders.json" ]]; then
+  document=$data/orders.json
+else
+  python3 - "$source" "$document" <<'PY'
+import sys
+with open(sys.argv[1], encoding="utf-8") as lines, open(sys.argv[2], "w", encoding="utf-8") as out:
+    out.write("[\n" + ",\n".join(line.rstrip("\n") for line in lines) + "\n]\n")
+PY
+fi
+sqlite3 "$work/qd.db" "create table orders ($columns)"
+session "$work/document.jif" orders
+sed -i "s|^SourceFile=.*|SourceFile=$document|" "$work/document.jif"
+cat "$document" > /dev/null
+measure sqlite_doc "SQLite: quillmarrow, the records as one array ($(du -h "$document" | cut -f1))" 0 \
+  "$exe" "session=$work/document.jif" dbtype=SQLite "database=$work/qd.db" "logfile=$work/qd.log"
+rows[sqlite_doc]=$(sqlite3 "$work/qd.db" 'select count(*) from orders')
+if [[ "${QM_BENCH_SKIP_3GB:-0}" != 1 ]]; then
+  huge=$work/orders-3gb.json
+  huge_records=$(python3 - "$source" "$huge" <<'PY'
+import sys
+lines = [line.rstrip("\n") for line in open(sys.argv[1], encoding="utf-8")]
+size = sum(len(line.encode("utf-8")) + 2 for line in lines)
+copies = -(-3_000_000_000 // size)
+with open(sys.argv[2], "w", encoding="utf-8") as out:
+    out.write("[\n")
+    for copy in range(copies):
+        out.write(",\n".join(lines))
+        out.write(",\n" if copy + 1 < copies else "\n]\n")
+print(copies * len(lines))
+PY
+)
+  sqlite3 "$work/qh.db" "create table orders ($columns)"
+  session "$work/huge.jif" orders
+  sed -i "s|^SourceFile=.*|SourceFile=$huge|" "$work/huge.jif"
+  measure sqlite_huge "SQLite: quillmarrow, one array of $(du -h "$huge" | cut -f1)" 0 \
+    "$exe" "session=$work/huge.jif" dbtype=SQLite "database=$work/qh.db" "logfile=$work/qh.log"
+  rows[sqlite_huge]=$(sqlite3 "$work/qh.db" 'select count(*) from orders')
+  expect[sqlite_huge]=$huge_records
+  count[sqlite_huge]=$huge_records
+  rm -f "$huge" "$work/qh.db"
+fi
 
 measure sqlite_utils "SQLite: sqlite-utils insert --nl" 0 sqlite-utils insert "$work/su.db" orders "$source" --nl
 rows[sqlite_utils]=$(sqlite3 "$work/su.db" 'select count(*) from orders')
@@ -183,7 +231,7 @@ measure pg_copy "PostgreSQL: psql \\copy + INSERT ... SELECT" 0 psql "${psql_arg
 rows[pg_copy]=$(psql_run -Atc 'select count(*) from copied')
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-rate() { awk -v n="$records" -v s="${secs[$1]}" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'; }
+rate() { awk -v n="${count[$1]}" -v s="${secs[$1]}" 'BEGIN { printf "%.0f", (s > 0 ? n / s : 0) }'; }
 ratio() { awk -v a="$(rate "$1")" -v b="$(rate "$2")" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 baseline() { [[ $1 == pg_* ]] && echo pg_qm || echo sqlite_qm; }
 
@@ -217,6 +265,20 @@ target sqlite_qm sqlite_utils 8.0 "SQLite: quillmarrow against sqlite-utils inse
 target pg_qm pg_copy 1.5 "PostgreSQL: quillmarrow against psql \\copy staging"
 target sqlite_refused sqlite_qm 0.5 "SQLite: quillmarrow with 1% refused against its clean run"
 target pg_refused pg_qm 0.5 "PostgreSQL: quillmarrow with 1% refused against its clean run"
+target sqlite_qm duckdb 1.2 "SQLite: quillmarrow against DuckDB read_json_auto (any size)"
+# The array's import within 1.3 times the time of the lines': at least 1/1.3 of their records/s.
+target sqlite_doc sqlite_qm 0.77 "SQLite: the records as one array against the JSON Lines"
+# memory KEY MiB TEXT: quillmarrow's peak memory in the KEY run at most MiB.
+memory() {
+  [[ -n "${kib[$1]:-}" ]] || return 0
+  local measured verdict
+  measured=$(awk -v k="${kib[$1]}" 'BEGIN { printf "%.1f", k / 1024 }')
+  verdict=$(awk -v m="$measured" -v t="$2" 'BEGIN { print (m + 0 <= t + 0) ? "met" : "not met" }')
+  printf '| %-62s | %8s | %10s | %-7s |\n' "$3" "$measured MiB" "≤$2 MiB" "$verdict"
+}
+memory sqlite_qm 100 "Peak memory: the JSON Lines file"
+memory sqlite_doc 100 "Peak memory: the same records as one array"
+memory sqlite_huge 100 "Peak memory: one array of 3 GB"
 echo
 echo "load average: $load_before before, $load_after after (other work on the machine skews the figures)"
 if [[ ${#wrong[@]} -gt 0 ]]; then
