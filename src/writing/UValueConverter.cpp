@@ -1,6 +1,7 @@
 #include "writing/UValueConverter.h"
 
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 
 #include "catalogue/UDBHelper.h"
@@ -56,6 +57,26 @@ qsizetype SignificantDigits(const QString& text) {
 // so it is read with a point first: read with a decimal comma alone, every decimal of a German or
 // French user would fail.
 double ReadFloat(const QString& number) {
+  // Plain decimals, the form nearly every number comes in, without the locale machinery of
+  // QString::toDouble; both round correctly, so they give the same double.
+  if (number.size() <= 64) {
+    char ascii[64];
+    qsizetype length = 0;
+    bool plain = !number.isEmpty();
+    for (const QChar ch : number) {
+      const char16_t unit = ch.unicode();
+      if (!((unit >= u'0' && unit <= u'9') || unit == u'.' || (unit == u'-' && length == 0))) {
+        plain = false;
+        break;
+      }
+      ascii[length++] = char(unit);
+    }
+    double value = 0;
+    if (plain) {
+      const auto [end, error] = std::from_chars(ascii, ascii + length, value);
+      if (error == std::errc() && end == ascii + length) return value;
+    }
+  }
   bool ok = false;
   double value = number.toDouble(&ok);
   if (ok && std::isfinite(value)) return value;
