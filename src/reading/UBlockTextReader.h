@@ -115,7 +115,8 @@ bool IsBlankLine(QStringView line);
 
 class TTxtFileLineCounter {
  public:
-  static constexpr qint64 ChunkSize = 67108864;  // 64 MiB
+  // Counting searches for line ends: chunks larger than this buy nothing but memory.
+  static constexpr qint64 ChunkSize = 1048576;  // 1 MiB
 
   explicit TTxtFileLineCounter(QString fileName) : FFileName(std::move(fileName)) {}
   // Line feeds by DetectFileEncoding: byte pairs 0A 00 ("Unicode") or 00 0A ("Unicode Big

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <algorithm>
 
@@ -273,6 +274,16 @@ TEST(LineCounter, CountsAcrossTheChunkBoundary) {
   EXPECT_EQ(TTxtFileLineCounter(fileName).CountLines(), lineFeeds + 1);
   WriteBytes(fileName, bytes);
   EXPECT_EQ(TTxtFileLineCounter(fileName).CountLines(), lineFeeds);
+  // Lines with text run over the chunk's end, and a CR ends the chunk with its LF in the next.
+  QByteArray crlf(TTxtFileLineCounter::ChunkSize - 1, 'a');
+  for (qsizetype i = 0; i < crlf.size(); i += 1000) crlf[i] = i % 3000 == 0 ? '\r' : ' ';
+  crlf += "\r\n \n b\r";
+  WriteBytes(fileName, crlf);
+  qint64 nonBlank = 0;
+  for (const QString& line : QString::fromLatin1(crlf).split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+    nonBlank += IsBlankLine(line) ? 0 : 1;
+  EXPECT_EQ(TTxtFileLineCounter(fileName).CountNonBlankLines(), nonBlank);
+  EXPECT_EQ(TTxtFileLineCounter(fileName).CountLines(), crlf.count('\n') + 1);
   EXPECT_THROW(TTxtFileLineCounter(TestHome() + QStringLiteral("/missing.txt")).CountLines(), EInOutError);
 }
 
