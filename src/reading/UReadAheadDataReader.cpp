@@ -13,8 +13,8 @@ constexpr int BlockRows = 64;
 
 TReadAheadDataReader::TReadAheadDataReader(TDataReader* innerReader, int rowsAhead)
     : TFilterDataReader(innerReader),
-      FBlockRows(BlockRows),
-      FMaxBlocks(size_t(std::max(1, rowsAhead / BlockRows))) {}
+      FBlockRows(size_t(std::clamp(rowsAhead, 1, BlockRows))),
+      FMaxBlocks(size_t(std::max(1, rowsAhead / std::clamp(rowsAhead, 1, BlockRows)))) {}
 
 TReadAheadDataReader::~TReadAheadDataReader() { Stop(); }
 
