@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "json/UJsonArrayStream.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonObjectReader.h"
 #include "json/UdwsJSON.h"
@@ -25,6 +26,10 @@ bool IsArrayOfObjects(const TdwsJSONValue* value) {
 
 // Adds the names of one more record (or element) that no earlier one had, letter case ignored.
 // Within one record the names are all kept: members "Name" and "name" are two columns.
+// Marks a record copy whose text is a streamed element as written: the bad-rows file shows it as
+// compact JSON, as it shows the rows of a parsed document.
+const char StreamedElement = 0;
+
 void MergeColumnNames(const QStringList& names, QSet<QString>& seen, QStringList& merged) {
   QStringList added;
   for (const QString& name : names)
@@ -50,6 +55,12 @@ void TJsonReader::Open() {
   FCurrentValue = nullptr;
   FCurrentRecord.reset();
   FRecordError.clear();
+  FRecordReader = nullptr;
+  FStream = TJsonArrayStream::Open(FFileName, DataItem);
+  if (FStream) {
+    OpenStream();
+    return;
+  }
   FRecordReader = TJsonNodeCache::GetReader(FFileName);
   // The cached reader is shared: another user may have left it anywhere in the file.
   FRecordReader->MoveTo(0);
@@ -70,6 +81,57 @@ void TJsonReader::Open() {
     ParseCurrentRecord();
   }
   ReadRowValues();
+}
+
+void TJsonReader::OpenStream() {
+  SetLastElementOfPath();
+  FDataItemFound = true;
+  FRowCount = FStream->RecordCount();
+  PrepareRowTable();
+  // As for a parsed array: the first eleven elements name the columns, merged.
+  QSet<QString> seen;
+  FStream->Rewind();
+  for (int element = 0; element <= 10 && FStream->Next(); ++element) {
+    const std::unique_ptr<TdwsJSONValue> value = FStream->TakeValue();
+    if (!value) continue;  // reported when the element is read as a row
+    QStringList names;
+    BuildColumnNames(QString(), value.get(), Sublevel, names);
+    MergeColumnNames(names, seen, FColumnNames);
+  }
+  AddRequiredColumns();
+  for (int i = 0; i < FRowCount; ++i) FChildNames.append(ObjectMarker);
+  PrepareRowTable();
+  FStream->Rewind();
+  FStream->Next();
+  TakeStreamRecord();
+  ReadRowValues();
+}
+
+void TJsonReader::SetLastElementOfPath() {
+  FLastElementName.clear();
+  FLastElement.clear();
+  if (DataItem.isEmpty()) return;
+  // Streamed paths hold no element indexes: the last element is the name.
+  FLastElementName = FLastElement = SplitString(DataItem, QStringLiteral("|")).last();
+}
+
+void TJsonReader::TakeStreamRecord() {
+  FCurrentRecord = FStream->TakeValue();
+  FRecordError = FStream->Error();
+  FCurrentValue = FRecordError.isEmpty() ? FCurrentRecord.get() : nullptr;
+  if (FRecordError.isEmpty()) return;
+  TLog::GetLogger().Debug(QStringLiteral("TJsonReader.Next, ") + FRecordError);
+  TLog::GetLogger().Debug(QStringLiteral("Text: ") + FStream->RecordText());
+}
+
+void TJsonReader::MoveStreamTo(int index) {
+  if (FStream->ReadCount() == index + 1) return;  // there already
+  if (FStream->ReadCount() > index) FStream->Rewind();
+  bool read = true;
+  while (read && FStream->ReadCount() <= index) read = FStream->Next(FStream->ReadCount() == index);
+  // The file holds fewer elements than it was counted with (it changed since): the rows end here.
+  if (!read) FRowCount = std::min(FRowCount, FStream->ReadCount());
+  TakeStreamRecord();
 }
 
 void TJsonReader::BuildRecordColumnNames() {
@@ -321,7 +383,9 @@ void TJsonReader::EndRowsIfRecordsEnded() {
 
 void TJsonReader::GotoIndex(int recordNo) {
   FRowIndex = recordNo - 1;
-  if (IsRootLevel()) {
+  if (FStream) {
+    if (FRowIndex >= 0 && FRowIndex < FRowCount) MoveStreamTo(FRowIndex);
+  } else if (IsRootLevel()) {
     FRecordReader->MoveTo(FRowIndex);
     TakeRecord();
   }
@@ -330,7 +394,9 @@ void TJsonReader::GotoIndex(int recordNo) {
 
 void TJsonReader::Next() {
   ++FRowIndex;
-  if (IsRootLevel() && FRecordReader->HasNext()) {
+  if (FStream) {
+    if (FRowIndex < FRowCount) MoveStreamTo(FRowIndex);
+  } else if (IsRootLevel() && FRecordReader->HasNext()) {
     FRecordReader->Next();
     TakeRecord();
   }
@@ -378,7 +444,12 @@ const TdwsJSONValue* TJsonReader::RowNode() const {
 
 TRecordCopy TJsonReader::CopyRecord() const {
   TRecordCopy copy;
-  if (IsRootLevel() && FRecordReader && FRecordReader->IsLineBased())
+  if (FStream) {
+    // The element's text, not its node: the node is freed when the next element is read, maybe
+    // on another thread than the one that files the copy.
+    copy.Text = FStream->RecordText();
+    copy.Source = &StreamedElement;
+  } else if (IsRootLevel() && FRecordReader && FRecordReader->IsLineBased())
     copy.Text = FRecordReader->RecordText();
   else
     copy.Source = RowNode();
@@ -386,8 +457,20 @@ TRecordCopy TJsonReader::CopyRecord() const {
 }
 
 QString TJsonReader::RecordText(const TRecordCopy& copy) const {
+  if (copy.Source == &StreamedElement) {
+    try {
+      return TdwsJSONValue::ParseRecord(copy.Text)->ToString();
+    } catch (const EdwsJSONParseError&) {
+      return copy.Text;
+    }
+  }
   if (copy.Source) return JsonToString(static_cast<const TdwsJSONValue*>(copy.Source));
   return copy.Text;
+}
+
+bool TJsonReader::RecordsAtRoot() const {
+  if (FStream) return FStream->RootIsArray();
+  return FRecordReader && (FRecordReader->IsLineBased() || JsonValueType(FRecordReader->RootValue()) == jvtArray);
 }
 
 bool TJsonReader::TryDataItem(const QString& path) {

@@ -1,9 +1,5 @@
 #include "json/UJsonSourceOptions.h"
 
-#include "json/UJsonNodeCache.h"
-#include "json/UJsonObjectReader.h"
-#include "json/UdwsJSON.h"
-
 #include "json/UJsonReader.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
@@ -89,9 +85,7 @@ QString TJsonSourceOptions::AutoDataItem(const QString& fileName) {
   reader.SetFileName(fileName);
   reader.DataItem = QStringLiteral("{}");
   reader.Open();
-  const TJsonObjectReader* records = TJsonNodeCache::GetReader(fileName);
-  const bool arrayRoot = JsonValueType(records->RootValue()) == jvtArray;
-  if (records->IsLineBased() || arrayRoot) return QStringLiteral("[]");
+  if (reader.RecordsAtRoot()) return QStringLiteral("[]");
   if (reader.ChildNames().size() == 1) return QStringLiteral("{}|") + reader.ChildNames().first();
   return QStringLiteral("{}");
 }

@@ -1,0 +1,229 @@
+// Whole documents whose data item is an array of objects, read element by element from the file:
+// the same rows as from the document's parse, breaks that cost only what follows them, and the
+// documents left to the parse.
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "json/UJsonArrayStream.h"
+#include "json/UJsonNodeCache.h"
+#include "json/UJsonReader.h"
+#include "json/UdwsJSON.h"
+#include "platform/UTextCodec.h"
+#include "reading/UBlockTextReader.h"
+
+namespace {
+
+// What a reader shows of a file: per row its values, or the first line of its error; and the
+// record text the bad-rows file would get.
+struct TReading {
+  bool Streamed = false;
+  int RowCount = 0;
+  QStringList Columns;
+  QStringList Children;
+  QStringList Rows;
+  QStringList Texts;
+};
+
+bool operator==(const TReading& a, const TReading& b) {
+  return a.RowCount == b.RowCount && a.Columns == b.Columns && a.Children == b.Children && a.Rows == b.Rows &&
+         a.Texts == b.Texts;
+}
+
+void PrintTo(const TReading& reading, std::ostream* out) {
+  *out << (reading.Streamed ? "streamed" : "parsed") << ", " << reading.RowCount << " rows, columns "
+       << reading.Columns.join(',').toStdString() << "\n  rows: " << reading.Rows.join("\n        ").toStdString()
+       << "\n  texts: " << reading.Texts.join("\n         ").toStdString();
+}
+
+class JsonArrayStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Folder = MakeTestFolder("stream"); }
+  void TearDown() override {
+    TJsonArrayStream::SetEnabled(true);
+    TJsonNodeCache::Clear();
+    TFileLineCountCache::Clear();
+  }
+
+  QString Write(const QString& name, const QByteArray& content) {
+    const QString fileName = Folder + u'/' + name;
+    WriteBytes(fileName, content);
+    return fileName;
+  }
+
+  static TReading Read(const QString& fileName, const QString& path, int sublevel, bool stream = true) {
+    TJsonArrayStream::SetEnabled(stream);
+    TJsonNodeCache::Clear();
+    TJsonReader reader;
+    reader.SetFileName(fileName);
+    reader.DataItem = path;
+    reader.Sublevel = sublevel;
+    reader.Open();
+    TReading reading;
+    reading.Streamed = reader.IsStreamed();
+    reading.RowCount = reader.RowCount();
+    reading.Columns = reader.ColumnNames();
+    reading.Children = reader.ChildNames();
+    // Visited the way the conversion loop visits them, once forward and once more from the start.
+    reader.GotoIndex(1);
+    for (; reader.HasNext(); reader.Next()) {
+      reading.Texts.append(reader.RecordText(reader.CopyRecord()));
+      try {
+        reader.CheckRecord();
+        QStringList values;
+        for (int column = 0; column < reader.ColumnCount(); ++column) values.append(reader.FilteredValue(column));
+        reading.Rows.append(values.join(u'|'));
+      } catch (const EdwsJSONParseError& error) {
+        reading.Rows.append(error.Message().section(QStringLiteral("\r\n"), 0, 0));
+      }
+    }
+    reader.GotoIndex(1);
+    EXPECT_EQ(reading.Rows.value(0).section(u'|', 0, 0), reader.FilteredValue(0).section(u'|', 0, 0));
+    return reading;
+  }
+
+  // The message the parse of the whole text gives.
+  static QString WholeParseError(const QByteArray& content) {
+    try {
+      TdwsJSONValue::ParseString(QString::fromUtf8(content));
+    } catch (const EdwsJSONParseError& error) {
+      return error.Message();
+    }
+    return "no error";
+  }
+
+  QString Folder;
+};
+
+}  // namespace
+
+TEST_F(JsonArrayStreamTest, GivesTheRowsColumnsAndTextsOfTheParsedDocument) {
+  QByteArray twelve = "{\"list\": [\n";
+  for (int i = 1; i <= 12; ++i) {
+    twelve += "  {\"id\": " + QByteArray::number(i) + ", \"sub\": {\"x\": " + QByteArray::number(i) + "}";
+    if (i == 5) twelve += ", \"late5\": [{\"k\": 1}, {\"k2\": 2}]";
+    if (i == 12) twelve += ", \"late12\": true";
+    twelve += "},\n";
+  }
+  twelve += "]}\n";
+  const QString accents = QString::fromUtf8("[{\"name\": \"José 😀\",\r\n \"n\": 1},\r\n{\"name\": \"Zoë\", \"n\": 2}]\r\n");
+  const struct {
+    const char* Name;
+    QByteArray Content;
+    const char* Path;
+  } cases[] = {
+      {"comments-commas-literals.json",
+       "// exported by hand\n[\n"
+       "  /* first */ {\"id\": 1, \"oid\": ObjectId(\"5f1a\"), \"n\": NumberLong(42), \"tags\": [\"x\", \"y\",],\n"
+       "   \"note\": \"a } ] \\\" // no comment\"},\n"
+       "  {\"id\": 2, \"n\": NumberLong( 7 ) , \"at\": ISODate(\"2020-01-31T10:11:12Z\")\n  }, // after the second\n"
+       "  {\"id\": 3, \"deep\": {\"a\": {\"b\": [NumberInt(1), {\"c\": NaN}]}}, \"url\": \"a/b\", \"id\": 33},\n"
+       "]\n// the end\n",
+       "[]"},
+      {"nested-data-item.json",
+       "{\"shop\": {\"name\": \"x\", \"list\": [1, [2]]}, \"skip\": [{\"a\": \"]\"}],\n"
+       " \"d\\u0061ta\": {\"count\": 2, \"orders\": [{\"id\": 1, \"items\": [{\"sku\": \"a\"}, {\"sku\": \"b\", \"qty\": 2}]},\n"
+       "   {\"id\": 2, \"addr\": {\"city\": \"P\"}}], \"more\": [{\"a\": 1}]},\n \"tail\": \"end\"}",
+       "{}|data|orders"},
+      {"twelve-elements.json", twelve, "{}|list"},
+      {"utf16-crlf.json", TTextCodec::Encode(accents, TTextEncoding::Utf16LE, true), "{}"},
+      {"utf8-bom.json", TTextCodec::Encode(accents, TTextEncoding::Utf8, true), ""},
+  };
+  for (const auto& c : cases) {
+    const QString fileName = Write(c.Name, c.Content);
+    for (const int sublevel : {1, 3}) {
+      SCOPED_TRACE(QString("%1 at sublevel %2").arg(c.Name).arg(sublevel).toStdString());
+      const TReading streamed = Read(fileName, c.Path, sublevel);
+      const TReading parsed = Read(fileName, c.Path, sublevel, false);
+      EXPECT_TRUE(streamed.Streamed);
+      EXPECT_FALSE(parsed.Streamed);
+      EXPECT_EQ(streamed, parsed);
+    }
+  }
+}
+
+// Each case: the document and per row its first value or the first line of its error. Where the
+// whole document does not parse, the break's message is the one the parse gives.
+TEST_F(JsonArrayStreamTest, ABreakCostsOnlyTheRecordsItTouches) {
+  const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+  const struct {
+    const char* Name;
+    QByteArray Content;
+    const char* Path;
+    QStringList Rows;  // "*": the whole document's parse error
+  } cases[] = {
+      {"cut-in-a-record.json", "[{\"id\":1},\n{\"id\":2},\n{\"id\":3,\"name\":\"cut of", "[]", {"1", "2", "*"}},
+      {"cut-between-records.json", "{\"data\": {\"orders\": [\n  {\"id\":1},\n  {\"id\":2},\n", "{}|data|orders",
+       {"1", "2", "*"}},
+      {"cut-after-a-member.json", "{\"data\": {\"orders\": [{\"id\":1},{\"id\":", "{}|data|orders", {"1", "*"}},
+      {"missing-comma.json", "[{\"id\":1}\n{\"id\":2}]", "[]", {"1", "*"}},
+      {"junk-after-records.json", "[{\"id\":1},{\"id\":2} junk, {\"id\":3}]", "[]", {"1", "2", "*"}},
+      {"bad-value-inside.json", "[{\"id\":1},\n {\"id\":x},\n {\"id\":3}]", "[]", {"1", "*", "3"}},
+      {"not-an-object.json", "[{\"id\":1},\n 5,\n {\"id\":3}]", "[]",
+       {"1", "Element is not a JSON object, at line 2, col 2 (offset 13)", "3"}},
+      {"deep-nesting.json", "[{\"id\":1},\n{\"deep\":" + deep + "},\n{\"id\":3}]", "[]", {"1", "*", "3"}},
+      {"deep-nesting-cut.json", "[{\"id\":1},\n{\"deep\":" + QByteArray(100000, '['), "[]", {"1", "*"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const QString fileName = Write(c.Name, c.Content);
+    const TReading reading = Read(fileName, c.Path, 1);
+    ASSERT_TRUE(reading.Streamed);
+    EXPECT_EQ(reading.RowCount, c.Rows.size());
+    QStringList expected = c.Rows;
+    for (QString& row : expected)
+      if (row == u"*") row = WholeParseError(c.Content);
+    QStringList firstValues;
+    for (const QString& row : reading.Rows) firstValues.append(row.section(u'|', 0, 0));
+    EXPECT_EQ(firstValues, expected);
+  }
+}
+
+TEST_F(JsonArrayStreamTest, ABrokenRecordNamesItsFileAndLineAndKeepsItsTextAsWritten) {
+  const QString fileName = Write("broken.json", "[{\"id\": 1},\n  {\"id\": x, \"a\": \"/\"},\n  {\"id\": 3, \"a\": \"/\"}]");
+  TJsonReader reader;
+  reader.SetFileName(fileName);
+  reader.DataItem = "[]";
+  reader.Open();
+  reader.GotoIndex(2);
+  try {
+    reader.CheckRecord();
+    FAIL() << "no error";
+  } catch (const EdwsJSONParseError& error) {
+    EXPECT_EQ(error.Message(), "Invalid value start character \"x\", at line 2, col 10 (offset 22)\r\n"
+                               "Can not parse JSON on line 2 in file \"" + fileName + "\"");
+  }
+  const TRecordCopy broken = reader.CopyRecord();
+  reader.Next();
+  const TRecordCopy good = reader.CopyRecord();
+  reader.Next();
+  // Copies outlive the records they were taken from: the bad-rows file gets the text as written
+  // for a record that does not parse, the compact text of its parse for one that does.
+  EXPECT_EQ(reader.RecordText(broken), "{\"id\": x, \"a\": \"/\"}");
+  EXPECT_EQ(reader.RecordText(good), "{\"id\":3,\"a\":\"\\/\"}");
+}
+
+TEST_F(JsonArrayStreamTest, DocumentsTheStreamCannotReadAsTheirParseAreParsed) {
+  const struct {
+    const char* Name;
+    QByteArray Content;
+    const char* Path;
+    const char* FirstRow;
+  } cases[] = {
+      {"element-index.json", "{\"data\":[{\"a\":1},{\"a\":2}]}", "{}|data^1", "2"},
+      {"array-of-numbers.json", "{\"data\":[1,2]}", "{}|data", "[1,2]"},
+      {"empty-array.json", "{\"data\":[]}", "{}|data", "[]"},
+      {"object-item.json", "{\"data\":{\"a\":1}}", "{}|data", "1"},
+      {"later-duplicate-wins.json", "{\"data\":[{\"a\":1}],\"data\":[{\"a\":2}]}", "{}|data", "2"},
+      {"two-documents.json", "[{\"a\":1}]\n[{\"a\":2}]\n", "[]", "1"},
+      {"jsonp-wrapper.json", "data({\"data\":[{\"a\":1}]})", "{}|data", "1"},
+      {"windows-1252.json", "[{\"a\":\"caf\xE9\"}]", "[]", "caf\u00e9"},
+      {"lines.jsonl", "{\"a\":1}\n{\"a\":2}\n", "[]", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TReading reading = Read(Write(c.Name, c.Content), c.Path, 1);
+    EXPECT_FALSE(reading.Streamed);
+    EXPECT_EQ(reading.Rows.value(0), QString::fromUtf8(c.FirstRow));
+  }
+}
