@@ -115,7 +115,9 @@ bool IsBlankLine(QStringView line);
 
 class TTxtFileLineCounter {
  public:
-  static constexpr qint64 ChunkSize = 67108864;  // 64 MiB
+  // 4 MiB, like a block of the readers: a larger chunk counts no faster, and a count of 64 MiB
+  // chunks alone took more memory than streaming the whole file it counted.
+  static constexpr qint64 ChunkSize = 4194304;
 
   explicit TTxtFileLineCounter(QString fileName) : FFileName(std::move(fileName)) {}
   // Line feeds by DetectFileEncoding: byte pairs 0A 00 ("Unicode") or 00 0A ("Unicode Big

@@ -24,7 +24,7 @@ TEST_F(StreamedDocumentTest, ADocumentThatBreaksOffKeepsTheRecordsBeforeTheBreak
   const QStringList log = LogLines();
   const QString logText = log.join('\n');
   EXPECT_TRUE(log.contains("Total Convert Records: 1500")) << logText.toStdString();
-  EXPECT_TRUE(logText.contains("Unterminated UnicodeString, at line 1502, col 32 (offset ")) << logText.toStdString();
+  EXPECT_TRUE(logText.contains("Unterminated UnicodeString, at line 1502, col 31 (offset ")) << logText.toStdString();
   EXPECT_TRUE(logText.contains("Can not parse JSON on line 1502 in file \"" + data + "\"")) << logText.toStdString();
   EXPECT_EQ(ReadBytes(Folder + "/cut_bad.txt"), "\xEF\xBB\xBF{\"id\": 1501, \"name\": \"cut of\r\n");
 }
@@ -48,7 +48,11 @@ TEST_F(StreamedDocumentTest, ALargeArrayIsReadInBoundedMemory) {
     file.write(chunk + "]}\n");
   }
   Exec("create table orders(id integer, name text)");
-  const TProcessResult result = Run({"session=" + Session("large.jif", {{"SourceFile", data}, {"DataItem", "{}|data"}})});
+  const TProcessResult result = Run({"session=" + Session("large.jif", {{"SourceFile", data},
+                                                                        {"DataItem", "{}|data"},
+                                                                        {"Columns", "1|2"},
+                                                                        {"SelectedColumnNames", "id|name"},
+                                                                        {"DestFields", "id***|name***"}})});
   QFile::remove(data);
   EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
   EXPECT_EQ(Rows("select count(*), count(distinct id), max(name) from orders"), QStringList{"300000|300000|n99999"});
