@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "json/UJsonFormatDetector.h"
+#include "json/UJsonObjectReader.h"
 #include "json/UdwsJSON.h"
 #include "platform/UException.h"
 #include "platform/UStringUtils.h"
@@ -408,6 +409,75 @@ std::optional<TJsonArrayScan> ScanArray(const QString& fileName, const QStringLi
   return scan;
 }
 
+// The document's text with every array cut after its first eleven elements (what names columns
+// and fills a preview); nothing when the file does not hold one document and nothing after it.
+std::optional<QString> HeadText(const QString& fileName) {
+  constexpr int KeptElements = 11;
+  TJsonTextStream text(fileName);
+  SkipSpaceAndComments(text);
+  if (text.AtEnd() || (text.Peek() != u'{' && text.Peek() != u'[')) return std::nullopt;
+  struct TOpen {
+    char16_t Kind;
+    int Elements;
+  };
+  std::vector<TOpen> open;
+  QString head;
+  bool valueStart = true;
+  text.BeginCapture();
+  while (!text.AtEnd()) {
+    const char16_t c = text.Peek();
+    const bool inArray = !open.empty() && open.back().Kind == u'[';
+    if (inArray && valueStart && c != u']' && c != u'/' && !IsSpace(c) && ++open.back().Elements > KeptElements) {
+      // The rest of the array, up to its "]": passed, not kept.
+      head += text.EndCapture();
+      for (;;) {
+        if (!SkipValue(text, true)) return std::nullopt;
+        SkipSpaceAndComments(text);
+        if (!text.AtEnd() && text.Peek() == u',') {
+          text.Advance();
+          SkipSpaceAndComments(text);
+        }
+        if (text.AtEnd()) return std::nullopt;
+        if (text.Peek() == u']') break;
+      }
+      text.BeginCapture();
+      valueStart = false;
+      continue;
+    }
+    if (c == u'"') {
+      if (!SkipString(text)) return std::nullopt;
+      valueStart = false;
+    } else if (c == u'{' || c == u'[') {
+      open.push_back({c, 0});
+      text.Advance();
+      valueStart = true;
+    } else if (c == u'}' || c == u']') {
+      text.Advance();
+      open.pop_back();
+      if (open.empty()) break;
+      valueStart = false;
+    } else if (c == u':' || c == u',') {
+      text.Advance();
+      valueStart = true;
+    } else if (c == u'/') {
+      SkipComment(text);
+    } else if (IsSpace(c)) {
+      text.Advance();
+    } else if (valueStart && IsLiteralStart(c)) {
+      SkipLiteral(text, inArray);
+      valueStart = false;
+    } else {
+      text.Advance();
+      valueStart = false;
+    }
+  }
+  if (!open.empty()) return std::nullopt;
+  head += text.EndCapture();
+  SkipSpaceAndComments(text);
+  if (!text.AtEnd() || !text.Decodable()) return std::nullopt;
+  return head;
+}
+
 // The member names of a path, or nothing for a path the stream does not take (element indexes).
 std::optional<QStringList> PathNames(const QString& dataItem) {
   QStringList names;
@@ -437,6 +507,22 @@ constexpr size_t MaxScans = 21;
 
 bool StreamingEnabled = true;
 
+struct THeadEntry {
+  QString FileName;
+  QString Version;
+  std::unique_ptr<TJsonObjectReader> Reader;  // null: parse the whole document
+};
+
+std::deque<THeadEntry>& Heads() {
+  static std::deque<THeadEntry> heads;
+  return heads;
+}
+
+bool IsLineLayout(const QString& fileName) {
+  TJsonFormatDetector& detector = TJsonFormatDetector::Instance();
+  return detector.IsOneLineFormat(fileName) || detector.IsMultipleLineFormat(fileName);
+}
+
 std::shared_ptr<const TJsonArrayScan> CachedScan(const QString& fileName, const QString& dataItem) {
   const QString key = fileName + u'\n' + dataItem.trimmed();
   const QString version = FileVersionText(fileName);
@@ -445,8 +531,7 @@ std::shared_ptr<const TJsonArrayScan> CachedScan(const QString& fileName, const 
     if (entry.Key == key && entry.Version == version) return entry.Scan;
   std::shared_ptr<const TJsonArrayScan> scan;
   const std::optional<QStringList> names = PathNames(dataItem);
-  TJsonFormatDetector& detector = TJsonFormatDetector::Instance();
-  if (names && !detector.IsOneLineFormat(fileName) && !detector.IsMultipleLineFormat(fileName)) {
+  if (names && !IsLineLayout(fileName)) {
     if (std::optional<TJsonArrayScan> found = ScanArray(fileName, *names))
       scan = std::make_shared<const TJsonArrayScan>(*found);
   }
@@ -465,7 +550,33 @@ std::unique_ptr<TJsonArrayStream> TJsonArrayStream::Open(const QString& fileName
   return std::unique_ptr<TJsonArrayStream>(new TJsonArrayStream(fileName, std::move(scan)));
 }
 
-void TJsonArrayStream::ClearScans() { Scans().clear(); }
+void TJsonArrayStream::ClearScans() {
+  Scans().clear();
+  Heads().clear();
+}
+
+TJsonObjectReader* TJsonArrayStream::HeadReader(const QString& fileName) {
+  if (!StreamingEnabled || FileSize(fileName) <= HeadAbove) return nullptr;
+  const QString version = FileVersionText(fileName);
+  auto& heads = Heads();
+  for (const THeadEntry& entry : heads)
+    if (entry.FileName == fileName && entry.Version == version) return entry.Reader.get();
+  std::unique_ptr<TJsonObjectReader> reader;
+  if (!IsLineLayout(fileName)) {
+    if (const std::optional<QString> head = HeadText(fileName)) {
+      try {
+        reader = std::make_unique<TWholeJsonObjectReader>(fileName, TdwsJSONValue::ParseRecord(*head));
+      } catch (const EdwsJSONParseError&) {
+        // The whole document's parse names the fault at its place in the file.
+      }
+    }
+  }
+  TJsonObjectReader* result = reader.get();
+  std::erase_if(heads, [&](const THeadEntry& entry) { return entry.FileName == fileName; });
+  if (heads.size() >= MaxScans) heads.pop_front();
+  heads.push_back({fileName, version, std::move(reader)});
+  return result;
+}
 
 void TJsonArrayStream::SetEnabled(bool enabled) { StreamingEnabled = enabled; }
 

@@ -26,6 +26,7 @@
 #include <memory>
 
 class TdwsJSONValue;
+class TJsonObjectReader;
 class TJsonTextStream;
 struct TJsonArrayScan;
 
@@ -34,7 +35,15 @@ class TJsonArrayStream {
   // The stream of the array dataItem names in fileName, or nullptr when the whole document must be
   // parsed instead (see above). Throws EInOutError when the file cannot be read.
   static std::unique_ptr<TJsonArrayStream> Open(const QString& fileName, const QString& dataItem);
-  // Forgets every first pass (the streams opened stay valid).
+  // For previews of large files: a whole-layout reader whose document is the file's with every
+  // array cut after its first eleven elements (so a value holding a longer array is shortened),
+  // made in one pass over the file that parses only what it keeps. Null for a file of at most
+  // HeadAbove bytes (its parse is quick and exact), and for one the pass cannot stand for (see
+  // above). Cached per file version: the reader stays valid until ClearScans or until later calls
+  // evict it. Throws EInOutError when the file cannot be read.
+  static TJsonObjectReader* HeadReader(const QString& fileName);
+  static constexpr qint64 HeadAbove = 32 << 20;
+  // Forgets every first pass and head (the streams opened stay valid).
   static void ClearScans();
   // On by default; off, Open offers no stream and every document is read from its parse (to
   // compare the two ways).

@@ -61,7 +61,8 @@ void TJsonReader::Open() {
     OpenStream();
     return;
   }
-  FRecordReader = TJsonNodeCache::GetReader(FFileName);
+  if (PreviewHead && HeadHoldsPath()) FRecordReader = TJsonArrayStream::HeadReader(FFileName);
+  if (!FRecordReader) FRecordReader = TJsonNodeCache::GetReader(FFileName);
   // The cached reader is shared: another user may have left it anywhere in the file.
   FRecordReader->MoveTo(0);
   LocateDataItem();
@@ -105,6 +106,15 @@ void TJsonReader::OpenStream() {
   FStream->Next();
   TakeStreamRecord();
   ReadRowValues();
+}
+
+bool TJsonReader::HeadHoldsPath() const {
+  for (const QString& element : SplitString(DataItem, QStringLiteral("|"))) {
+    const QStringList indexes = element.split(u'^').mid(1);
+    for (const QString& index : indexes)
+      if (index.toInt() > 10) return false;
+  }
+  return true;
 }
 
 void TJsonReader::SetLastElementOfPath() {

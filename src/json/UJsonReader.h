@@ -69,6 +69,10 @@ class TJsonReader : public TFileReader {
   // Columns the session names: read by name from every record even when none of the records
   // that name the columns has them (a member that first appears further down the file).
   QStringList RequiredColumns;
+  // For previews and the structure tree: a large document may be read from its head (see
+  // TJsonArrayStream::HeadReader), where arrays end after their first eleven elements, instead of
+  // being parsed whole.
+  bool PreviewHead = false;
 
   TdwsJSONValue* CurrentValue() const { return FCurrentValue; }
   const QString& LastElementName() const { return FLastElementName; }
@@ -83,6 +87,8 @@ class TJsonReader : public TFileReader {
 
  private:
   void LocateDataItem();
+  // The head of the document stands for it on the path: no element index past those it keeps.
+  bool HeadHoldsPath() const;
   // Open for a streamed array: what LocateDataItem, the row count, the column names and the first
   // row would give from the whole document.
   void OpenStream();

@@ -84,6 +84,7 @@ QString TJsonSourceOptions::AutoDataItem(const QString& fileName) {
   TJsonReader reader;
   reader.SetFileName(fileName);
   reader.DataItem = QStringLiteral("{}");
+  reader.PreviewHead = true;  // only the top's kind and its member names count here
   reader.Open();
   if (reader.RecordsAtRoot()) return QStringLiteral("[]");
   if (reader.ChildNames().size() == 1) return QStringLiteral("{}|") + reader.ChildNames().first();

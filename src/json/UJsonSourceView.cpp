@@ -56,6 +56,8 @@ class TJsonSourceView::TBusy {
 
 TJsonSourceView::TJsonSourceView(TJsonSourceControls& controls)
     : FControls(controls), FReader(std::make_unique<TJsonReader>()) {
+  // The tree and the preview show at most the first elements of an array.
+  FReader->PreviewHead = true;
   FControls.Connect(this);
 }
 

@@ -2,6 +2,7 @@
 // the same rows as from the document's parse, breaks that cost only what follows them, and the
 // documents left to the parse.
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -226,4 +227,48 @@ TEST_F(JsonArrayStreamTest, DocumentsTheStreamCannotReadAsTheirParseAreParsed) {
     EXPECT_FALSE(reading.Streamed);
     EXPECT_EQ(reading.Rows.value(0), QString::fromUtf8(c.FirstRow));
   }
+}
+
+// The structure tree and the preview of a large document come from one pass over the file that
+// parses only its head: the record-reader cache, which would hold the whole parse, stays empty.
+TEST_F(JsonArrayStreamTest, TheTreeAndPreviewOfALargeDocumentComeFromItsHead) {
+  const QString fileName = Folder + "/large.json";
+  const int records = 200000;
+  {
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"meta\": {\"n\": 1}, \"data\": [\n");
+    QByteArray chunk;
+    for (int id = 0; id < records; ++id) {
+      chunk += "{\"id\":" + QByteArray::number(id) + ",\"pad\":\"" + QByteArray(160, 'p') + "\"}";
+      chunk += id + 1 < records ? ",\n" : "\n";
+      if (chunk.size() > (1 << 20)) file.write(std::exchange(chunk, QByteArray()));
+    }
+    file.write(chunk + "], \"tail\": [1, 2]}\n");
+  }
+  ASSERT_GT(FileSize(fileName), TJsonArrayStream::HeadAbove);
+  TJsonNodeCache::Clear();
+  const auto open = [&](const QString& path) {
+    auto reader = std::make_unique<TJsonReader>();
+    reader->SetFileName(fileName);
+    reader->DataItem = path;
+    reader->PreviewHead = true;
+    reader->Open();
+    return reader;
+  };
+  const auto top = open("{}");
+  EXPECT_FALSE(top->IsStreamed());
+  EXPECT_EQ(top->ChildNames(), (QStringList{"meta", "data", "tail"}));
+  EXPECT_EQ(top->ColumnNames(), (QStringList{"meta", "data", "tail"}));
+  EXPECT_EQ(top->ColumnValue(2), "[1,2]");
+  EXPECT_EQ(open("{}|meta")->ColumnValue(0), "1");
+  const auto data = open("{}|data");
+  EXPECT_TRUE(data->IsStreamed());
+  EXPECT_EQ(data->RowCount(), records);
+  EXPECT_EQ(data->ColumnNames(), (QStringList{"id", "pad"}));
+  EXPECT_EQ(open("{}|data^10")->ColumnValue(0), "10");
+  EXPECT_EQ(TJsonNodeCache::Count(), 0);
+  // An element past the head's is read from the whole document.
+  EXPECT_EQ(open("{}|data^150000")->ColumnValue(0), "150000");
+  EXPECT_EQ(TJsonNodeCache::Count(), 1);
 }
