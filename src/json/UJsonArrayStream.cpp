@@ -524,7 +524,8 @@ bool IsLineLayout(const QString& fileName) {
 }
 
 std::shared_ptr<const TJsonArrayScan> CachedScan(const QString& fileName, const QString& dataItem) {
-  const QString key = fileName + u'\n' + dataItem.trimmed();
+  // The path as given: " " names the member "", "" the records themselves.
+  const QString key = fileName + u'\n' + dataItem;
   const QString version = FileVersionText(fileName);
   auto& scans = Scans();
   for (const TScanEntry& entry : scans)
