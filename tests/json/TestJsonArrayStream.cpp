@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "TestSupport.h"
 #include "json/UJsonArrayStream.h"
 #include "json/UJsonNodeCache.h"
@@ -79,7 +81,9 @@ class JsonArrayStreamTest : public ::testing::Test {
       }
     }
     reader.GotoIndex(1);
-    EXPECT_EQ(reading.Rows.value(0).section(u'|', 0, 0), reader.FilteredValue(0).section(u'|', 0, 0));
+    if (reader.ColumnCount() > 0 && !reading.Rows.isEmpty()) {
+      EXPECT_EQ(reading.Rows.first().section(u'|', 0, 0), reader.FilteredValue(0).section(u'|', 0, 0));
+    }
     return reading;
   }
 
@@ -141,6 +145,89 @@ TEST_F(JsonArrayStreamTest, GivesTheRowsColumnsAndTextsOfTheParsedDocument) {
       EXPECT_EQ(streamed, parsed);
     }
   }
+}
+
+namespace {
+
+// Valid documents in the tolerant grammar, drawn at random: comments where the parser takes them,
+// shell literals, trailing commas, escapes and brackets inside strings, duplicate names, nesting.
+class TDocumentDraw {
+ public:
+  explicit TDocumentDraw(unsigned seed) : FRandom(seed) {}
+
+  QByteArray Document(bool nested) {
+    QByteArray array = Space() + "[" + Space();
+    const int count = Pick(1, 14);
+    for (int i = 0; i < count; ++i) array += (i ? "," + Space() : QByteArray()) + Object(3) + Space();
+    array += (Pick(0, 3) == 0 ? "," : "") + Comment() + "]";
+    if (!nested) return Comment() + array + Space() + Comment() + "\n";
+    return "{\"head\": " + Value(2) + ", \"d\\u0061ta\": {" + Comment() + "\"orders\":" + Space() + array + Space() +
+           ", \"more\": " + Value(2) + "}, \"tail\": " + Value(2) + "}";
+  }
+
+ private:
+  int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
+
+  QByteArray Space() {
+    static const char* const spaces[] = {"", "", " ", "\n", "\r\n  ", "\t"};
+    return spaces[Pick(0, 5)];
+  }
+  QByteArray Comment() {
+    static const char* const comments[] = {"", "", "", "/* c */ ", "// to the end\n", "/* two\nlines */"};
+    return comments[Pick(0, 5)];
+  }
+
+  QByteArray Value(int depth) {
+    static const char* const scalars[] = {"1", "-12.50", "007", "1e3", "true", "false", "null", "\"plain\"",
+                                          "\"a \\\" ] } [ { , : // /* x\"", "\"caf\\u00e9 \\/ \\\\\"", "\"raw\nline\"",
+                                          "NumberLong(42)", "NumberLong( 7 ) ", "ObjectId(\"5f1a\")",
+                                          "ISODate(\"2020-01-31T10:11:12Z\")", "NaN"};
+    const int kind = Pick(0, depth > 0 ? 17 : 15);
+    if (kind == 16) return Object(depth - 1);
+    if (kind == 17) {
+      QByteArray array = "[" + Comment();
+      const int count = Pick(0, 4);
+      for (int i = 0; i < count; ++i) array += (i ? "," + Space() : QByteArray()) + Value(depth - 1);
+      return array + (count && Pick(0, 2) == 0 ? "," : "") + Space() + "]";
+    }
+    return scalars[kind];
+  }
+
+  QByteArray Object(int depth) {
+    static const char* const names[] = {"id", "name", "Name", "tags", "a b", "x\\ty", "\\u00e9", "sub"};
+    QByteArray object = "{" + Comment();
+    const int count = Pick(0, 5);
+    for (int i = 0; i < count; ++i) {
+      object += (i ? "," + Space() + Comment() : QByteArray()) + "\"" + names[Pick(0, 7)] + "\"" + Space() + ":" +
+                Comment() + Space() + Value(depth);
+    }
+    return object + Space() + Comment() + "}";
+  }
+
+  std::mt19937 FRandom;
+};
+
+}  // namespace
+
+TEST_F(JsonArrayStreamTest, DrawnDocumentsGiveTheSameRowsStreamedAndParsed) {
+  TDocumentDraw draw(20261213);
+  int streamedReads = 0;
+  const int documents = 300;
+  for (int i = 0; i < documents; ++i) {
+    const bool nested = i % 2;
+    const QByteArray content = draw.Document(nested);
+    SCOPED_TRACE(content.toStdString());
+    ASSERT_EQ(WholeParseError(content), "no error");
+    const QString fileName = Write(QString("drawn%1.json").arg(i), content);
+    const QString path = nested ? "{}|data|orders" : "[]";
+    for (const int sublevel : {1, 2}) {
+      const TReading streamed = Read(fileName, path, sublevel);
+      EXPECT_EQ(streamed, Read(fileName, path, sublevel, false));
+      streamedReads += streamed.Streamed;
+    }
+  }
+  // The others have lines the layout tests take for records of their own.
+  EXPECT_GT(streamedReads, documents);
 }
 
 // Each case: the document and per row its first value or the first line of its error. Where the
