@@ -52,6 +52,15 @@ class TJsonTextStream {
   bool AtEnd() { return FPos == FChunk.size() && !Load(); }
   // The current character; AtEnd must be false.
   char16_t Peek() const { return FChunk.at(FPos).unicode(); }
+  // The rest of the block for loops that scan it themselves: they report each line feed they
+  // pass with LineFeedAt and where they stopped with MoveTo.
+  const char16_t* Here() const { return reinterpret_cast<const char16_t*>(FChunk.constData()) + FPos; }
+  const char16_t* BlockEnd() const { return reinterpret_cast<const char16_t*>(FChunk.constData()) + FChunk.size(); }
+  void MoveTo(const char16_t* at) { FPos = at - reinterpret_cast<const char16_t*>(FChunk.constData()); }
+  void LineFeedAt(const char16_t* at) {
+    ++FLines;
+    FLineStart = FChunkOffset + (at - reinterpret_cast<const char16_t*>(FChunk.constData())) + 1;
+  }
   void Advance() {
     if (FChunk.at(FPos) == u'\n') {
       ++FLines;
@@ -166,13 +175,28 @@ void SkipSpaceAndComments(TJsonTextStream& text) {
 bool SkipString(TJsonTextStream& text) {
   text.Advance();
   while (!text.AtEnd()) {
-    const char16_t c = text.Peek();
-    text.Advance();
-    if (c == u'"') return true;
-    if (c == u'\\') {
-      if (text.AtEnd()) return false;
-      text.Advance();
+    // Strings are most of a document: the block is scanned here, not character by character.
+    const char16_t* p = text.Here();
+    const char16_t* const end = text.BlockEnd();
+    for (; p < end; ++p) {
+      if (*p == u'"') {
+        text.MoveTo(p + 1);
+        return true;
+      }
+      if (*p == u'\n') text.LineFeedAt(p);
+      if (*p != u'\\') continue;
+      if (p + 1 == end) {
+        // The escaped character starts the next block.
+        text.MoveTo(end);
+        if (text.AtEnd()) return false;
+        text.Advance();
+        p = nullptr;
+        break;
+      }
+      ++p;
+      if (*p == u'\n') text.LineFeedAt(p);
     }
+    if (p) text.MoveTo(end);
   }
   return false;
 }
@@ -211,31 +235,41 @@ bool SkipValue(TJsonTextStream& text, bool inArray) {
   std::vector<char16_t> open;  // the containers open, innermost last: 100,000 deep is 200 KB
   bool valueStart = true;      // a value may start here, so I, N and O begin a literal
   while (!text.AtEnd()) {
-    const char16_t c = text.Peek();
-    if (c == u'"') {
+    // The block is scanned here; strings, comments and literals are left to their own skips.
+    const char16_t* p = text.Here();
+    const char16_t* const end = text.BlockEnd();
+    for (; p < end; ++p) {
+      const char16_t c = *p;
+      if (c == u'{' || c == u'[') {
+        open.push_back(c);
+        valueStart = true;
+      } else if (c == u'}' || c == u']') {
+        open.pop_back();
+        if (open.empty()) {
+          text.MoveTo(p + 1);
+          return true;
+        }
+        valueStart = false;
+      } else if (c == u':' || c == u',') {
+        valueStart = true;
+      } else if (c == u'\n') {
+        text.LineFeedAt(p);
+      } else if (IsSpace(c)) {
+      } else if (c == u'"' || c == u'/' || (valueStart && IsLiteralStart(c))) {
+        break;
+      } else {
+        valueStart = false;
+      }
+    }
+    text.MoveTo(p);
+    if (p == end) continue;
+    if (*p == u'"') {
       if (!SkipString(text)) return false;
       valueStart = false;
-    } else if (c == u'{' || c == u'[') {
-      open.push_back(c);
-      text.Advance();
-      valueStart = true;
-    } else if (c == u'}' || c == u']') {
-      open.pop_back();
-      text.Advance();
-      if (open.empty()) return true;
-      valueStart = false;
-    } else if (c == u':' || c == u',') {
-      text.Advance();
-      valueStart = true;
-    } else if (c == u'/') {
+    } else if (*p == u'/') {
       SkipComment(text);
-    } else if (IsSpace(c)) {
-      text.Advance();
-    } else if (valueStart && IsLiteralStart(c)) {
-      SkipLiteral(text, open.back() == u'[');
-      valueStart = false;
     } else {
-      text.Advance();
+      SkipLiteral(text, open.back() == u'[');
       valueStart = false;
     }
   }

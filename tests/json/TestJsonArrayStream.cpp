@@ -165,6 +165,13 @@ class TDocumentDraw {
            ", \"more\": " + Value(2) + "}, \"tail\": " + Value(2) + "}";
   }
 
+  // An array of at least size bytes, so that the file's blocks end at every kind of place.
+  QByteArray LargeArray(qsizetype size) {
+    QByteArray array = "[";
+    while (array.size() < size) array += Object(3) + "," + Space() + Comment();
+    return array + "]";
+  }
+
  private:
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(FRandom); }
 
@@ -228,6 +235,16 @@ TEST_F(JsonArrayStreamTest, DrawnDocumentsGiveTheSameRowsStreamedAndParsed) {
   }
   // The others have lines the layout tests take for records of their own.
   EXPECT_GT(streamedReads, documents);
+
+  // Blocks of the file end inside strings, escapes, comments, literals and line breaks.
+  const QByteArray large = draw.LargeArray(3 << 20);
+  ASSERT_EQ(WholeParseError(large), "no error");
+  for (const TTextEncoding encoding : {TTextEncoding::Utf8, TTextEncoding::Utf16BE}) {
+    const QString fileName = Write("large.json", TTextCodec::Encode(QString::fromUtf8(large), encoding, true));
+    const TReading streamed = Read(fileName, "[]", 2);
+    EXPECT_TRUE(streamed.Streamed);
+    EXPECT_EQ(streamed, Read(fileName, "[]", 2, false));
+  }
 }
 
 // Each case: the document and per row its first value or the first line of its error. Where the
