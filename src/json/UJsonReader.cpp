@@ -24,12 +24,12 @@ bool IsArrayOfObjects(const TdwsJSONValue* value) {
   return JsonValueType(value) == jvtArray && JsonElementCount(value) >= 1 && IsObject(JsonElements(value, 0));
 }
 
-// Adds the names of one more record (or element) that no earlier one had, letter case ignored.
-// Within one record the names are all kept: members "Name" and "name" are two columns.
 // Marks a record copy whose text is a streamed element as written: the bad-rows file shows it as
 // compact JSON, as it shows the rows of a parsed document.
 const char StreamedElement = 0;
 
+// Adds the names of one more record (or element) that no earlier one had, letter case ignored.
+// Within one record the names are all kept: members "Name" and "name" are two columns.
 void MergeColumnNames(const QStringList& names, QSet<QString>& seen, QStringList& merged) {
   QStringList added;
   for (const QString& name : names)

@@ -123,10 +123,10 @@ class TJsonReader : public TFileReader {
   // record that does not parse leaves no value and its message in FRecordError.
   void ParseCurrentRecord();
 
-  TJsonObjectReader* FRecordReader = nullptr;    // owned by the record-reader cache; null when streamed
+  TJsonObjectReader* FRecordReader = nullptr;    // owned by the record-reader or head cache; null when streamed
   std::unique_ptr<TJsonArrayStream> FStream;     // the streamed array's elements, or null
   TdwsJSONValue* FCurrentValue = nullptr;        // inside FRecordReader's root or FCurrentRecord
-  std::unique_ptr<TdwsJSONValue> FCurrentRecord; // the record parsed last (line layouts)
+  std::unique_ptr<TdwsJSONValue> FCurrentRecord; // the record parsed last (line layouts, streamed elements)
   QString FRecordError;                          // why the current record does not parse
   QString FLastElementName;
   QString FLastElement;

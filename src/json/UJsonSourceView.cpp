@@ -56,7 +56,7 @@ class TJsonSourceView::TBusy {
 
 TJsonSourceView::TJsonSourceView(TJsonSourceControls& controls)
     : FControls(controls), FReader(std::make_unique<TJsonReader>()) {
-  // The tree and the preview show at most the first elements of an array.
+  // A large document's tree and preview come from its head, not from its whole parse.
   FReader->PreviewHead = true;
   FControls.Connect(this);
 }
