@@ -290,29 +290,22 @@ std::optional<QString> ReadName(TJsonTextStream& text) {
   }
 }
 
-// After "{" or after a member's value: passes the members of the object up to its "}" and
-// answers true, unless one of them is named avoid (a later duplicate, which would win) or the
-// object is not well formed.
-bool SkipMembers(TJsonTextStream& text, const QString& avoid, bool afterValue) {
+// After a member's value: passes the object's further members up to its "}" and answers true,
+// unless one of them is named avoid (a later duplicate, which would win) or the object is not
+// well formed.
+bool SkipMembers(TJsonTextStream& text, const QString& avoid) {
   for (;;) {
-    if (afterValue) {
-      SkipSpace(text);
-      if (text.AtEnd()) return false;
-      if (text.Peek() != u',') {
-        SkipSpaceAndComments(text);
-        if (text.AtEnd() || text.Peek() != u'}') return false;
-        text.Advance();
-        return true;
-      }
-      text.Advance();
-    }
-    SkipSpaceAndComments(text);
+    SkipSpace(text);
     if (text.AtEnd()) return false;
-    if (text.Peek() == u'}' && !afterValue) {
+    if (text.Peek() != u',') {
+      SkipSpaceAndComments(text);
+      if (text.AtEnd() || text.Peek() != u'}') return false;
       text.Advance();
       return true;
     }
-    if (text.Peek() != u'"') return false;
+    text.Advance();
+    SkipSpaceAndComments(text);
+    if (text.AtEnd() || text.Peek() != u'"') return false;
     const std::optional<QString> name = ReadName(text);
     if (!name || *name == avoid) return false;
     SkipSpace(text);
@@ -320,7 +313,6 @@ bool SkipMembers(TJsonTextStream& text, const QString& avoid, bool afterValue) {
     text.Advance();
     SkipSpaceAndComments(text);
     if (text.AtEnd() || !SkipValue(text, false)) return false;
-    afterValue = true;
   }
 }
 
@@ -437,7 +429,7 @@ std::optional<TJsonArrayScan> ScanArray(const QString& fileName, const QStringLi
   // The rest of the document: no later member of a name on the path (the last one wins), and
   // nothing after the document.
   for (qsizetype level = names.size() - 1; level >= 0; --level)
-    if (!SkipMembers(text, names.at(level), true)) return std::nullopt;
+    if (!SkipMembers(text, names.at(level))) return std::nullopt;
   SkipSpaceAndComments(text);
   if (!text.AtEnd() || !text.Decodable()) return std::nullopt;
   return scan;
