@@ -61,11 +61,13 @@ void TJsonReader::Open() {
     OpenStream();
     return;
   }
-  if (PreviewHead && HeadHoldsPath()) FRecordReader = TJsonArrayStream::HeadReader(FFileName);
-  if (!FRecordReader) FRecordReader = TJsonNodeCache::GetReader(FFileName);
-  // The cached reader is shared: another user may have left it anywhere in the file.
-  FRecordReader->MoveTo(0);
-  LocateDataItem();
+  if (!LocateInStreamedElement()) {
+    if (PreviewHead && HeadHoldsPath()) FRecordReader = TJsonArrayStream::HeadReader(FFileName);
+    if (!FRecordReader) FRecordReader = TJsonNodeCache::GetReader(FFileName);
+    // The cached reader is shared: another user may have left it anywhere in the file.
+    FRecordReader->MoveTo(0);
+    LocateDataItem();
+  }
   CountRows();
   PrepareRowTable();
   if (FRowCount <= 0) return;
@@ -206,6 +208,61 @@ void TJsonReader::LocateDataItem() {
     TLog::GetLogger().Debug(QStringLiteral("JsonReader.LocateDataItem: ") + error.Message());
     throw;
   }
+}
+
+bool TJsonReader::LocateInStreamedElement() {
+  if (DataItem.isEmpty()) return false;
+  const QStringList elements = SplitString(DataItem, QStringLiteral("|"));
+  qsizetype indexed = 0;
+  while (indexed < elements.size() && !elements.at(indexed).contains(u'^')) ++indexed;
+  if (indexed == elements.size()) return false;
+  // Indexes that are no numbers fail as LocateDataItem words it.
+  QList<int> indexes;
+  for (const QString& element : elements.mid(indexed)) {
+    for (const QString& index : element.split(u'^').mid(1)) {
+      bool number = false;
+      indexes.append(index.toInt(&number));
+      if (!number || indexes.last() < 0) return false;
+    }
+  }
+  const QString& element = elements.at(indexed);
+  const QString name = TextBefore(element, QStringLiteral("^"));
+  QStringList arrayPath = elements.mid(0, indexed);
+  if (!IsMarker(name)) arrayPath.append(name);
+  const std::unique_ptr<TJsonArrayStream> stream = TJsonArrayStream::Open(FFileName, arrayPath.join(u'|'));
+  if (!stream) return false;
+
+  const int first = indexes.first();
+  stream->Rewind();
+  bool read = true;
+  while (read && stream->ReadCount() <= first) read = stream->Next(stream->ReadCount() == first);
+  if (read) {
+    FCurrentRecord = stream->TakeValue();
+    // An element that does not parse fails the path, as it fails the parse of the whole document.
+    if (!FCurrentRecord) throw EdwsJSONParseError(stream->Error());
+  }
+  FCurrentValue = FCurrentRecord.get();
+  FLastElementName = name;
+  FLastElement = element;
+  // The rest of the path, walked in the element as LocateDataItem walks it.
+  qsizetype next = 1;
+  for (const QString& index : element.split(u'^').mid(2)) {
+    Q_UNUSED(index);
+    if (JsonValueType(FCurrentValue) == jvtArray) FCurrentValue = JsonElements(FCurrentValue, indexes.at(next));
+    ++next;
+  }
+  for (qsizetype i = indexed + 1; i < elements.size(); ++i) {
+    const QString& step = elements.at(i);
+    FLastElementName = FLastElement = step;
+    if (IsMarker(step)) continue;
+    const QStringList stepIndexes = step.split(u'^').mid(1);
+    if (!stepIndexes.isEmpty()) FLastElementName = TextBefore(step, QStringLiteral("^"));
+    if (!IsMarker(FLastElementName)) FCurrentValue = JsonItems(FCurrentValue, FLastElementName);
+    for (qsizetype j = 0; j < stepIndexes.size(); ++j, ++next)
+      if (JsonValueType(FCurrentValue) == jvtArray) FCurrentValue = JsonElements(FCurrentValue, indexes.at(next));
+  }
+  FDataItemFound = FCurrentValue != nullptr;
+  return true;
 }
 
 void TJsonReader::CountRows() {

@@ -87,6 +87,9 @@ class TJsonReader : public TFileReader {
 
  private:
   void LocateDataItem();
+  // A path through an element of a streamed array (name^i, then further): the element alone is
+  // parsed, and the rest of the path walked in it. False when the array is not streamed.
+  bool LocateInStreamedElement();
   // The head of the document stands for it on the path: no element index past those it keeps.
   bool HeadHoldsPath() const;
   // Open for a streamed array: what LocateDataItem, the row count, the column names and the first

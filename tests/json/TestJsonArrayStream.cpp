@@ -22,6 +22,8 @@ namespace {
 struct TReading {
   bool Streamed = false;
   int RowCount = 0;
+  bool Found = false;
+  QString LastElement;  // and its name
   QStringList Columns;
   QStringList Children;
   QStringList Rows;
@@ -29,7 +31,7 @@ struct TReading {
 };
 
 bool operator==(const TReading& a, const TReading& b) {
-  return a.RowCount == b.RowCount && a.Columns == b.Columns && a.Children == b.Children && a.Rows == b.Rows &&
+  return a.RowCount == b.RowCount && a.Found == b.Found && a.LastElement == b.LastElement && a.Columns == b.Columns && a.Children == b.Children && a.Rows == b.Rows &&
          a.Texts == b.Texts;
 }
 
@@ -65,6 +67,8 @@ class JsonArrayStreamTest : public ::testing::Test {
     TReading reading;
     reading.Streamed = reader.IsStreamed();
     reading.RowCount = reader.RowCount();
+    reading.Found = reader.DataItemFound();
+    reading.LastElement = reader.LastElement() + u'/' + reader.LastElementName();
     reading.Columns = reader.ColumnNames();
     reading.Children = reader.ChildNames();
     // Visited the way the conversion loop visits them, once forward and once more from the start.
@@ -247,6 +251,42 @@ TEST_F(JsonArrayStreamTest, DrawnDocumentsGiveTheSameRowsStreamedAndParsed) {
   }
 }
 
+TEST_F(JsonArrayStreamTest, APathThroughAnElementOfAStreamedArrayParsesThatElementAlone) {
+  const QString nested = Write("nested.json",
+                               "{\"data\": {\"orders\": [{\"id\": 1, \"items\": [{\"sku\": \"a\"}]},\n"
+                               "  {\"id\": 2, \"addr\": {\"city\": \"P\"}, \"items\": [{\"sku\": \"b\"}, {\"sku\": \"c\", \"n\": [5, 6]}]},\n"
+                               "  {\"id\": 3, \"items\": 7}]}}");
+  const QString top = Write("top.json", "[{\"id\": 1}, {\"id\": 2, \"o\": [{\"q\": 1}]}, {\"id\": 3}]");
+  const struct {
+    QString File;
+    const char* Path;
+  } cases[] = {
+      {nested, "{}|data|orders^1"},         {nested, "{}|data|orders^1|items"}, {nested, "{}|data|orders^1|items^1"},
+      {nested, "{}|data|orders^1|items^1|n^1"}, {nested, "{}|data|orders^1|addr"}, {nested, "{}|data|orders^2|items"},
+      {nested, "{}|data|orders^9"},         {nested, "{}|data|orders^0|none"},  {top, "[]^1"},
+      {top, "{}^1|o"},                      {top, "[]^2|{}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const TReading streamed = Read(c.File, c.Path, 2);
+    // Nothing parsed the whole document.
+    EXPECT_EQ(TJsonNodeCache::Count(), 0);
+    EXPECT_EQ(streamed, Read(c.File, c.Path, 2, false));
+  }
+  // An element that does not parse fails the path, as it fails the whole document.
+  const QString broken = Write("broken.json", "[{\"id\": 1}, {\"id\": x}]");
+  TJsonArrayStream::SetEnabled(true);
+  TJsonReader reader;
+  reader.SetFileName(broken);
+  reader.DataItem = "[]^1";
+  try {
+    reader.Open();
+    FAIL() << "no error";
+  } catch (const EdwsJSONParseError& error) {
+    EXPECT_TRUE(error.Message().startsWith(WholeParseError(ReadBytes(broken)) + "\r\n")) << error.Message().toStdString();
+  }
+}
+
 // Each case: the document and per row its first value or the first line of its error. Where the
 // whole document does not parse, the break's message is the one the parse gives.
 TEST_F(JsonArrayStreamTest, ABreakCostsOnlyTheRecordsItTouches) {
@@ -370,9 +410,7 @@ TEST_F(JsonArrayStreamTest, TheTreeAndPreviewOfALargeDocumentComeFromItsHead) {
   EXPECT_TRUE(data->IsStreamed());
   EXPECT_EQ(data->RowCount(), records);
   EXPECT_EQ(data->ColumnNames(), (QStringList{"id", "pad"}));
-  EXPECT_EQ(open("{}|data^10")->ColumnValue(0), "10");
-  EXPECT_EQ(TJsonNodeCache::Count(), 0);
-  // An element past the head's is read from the whole document.
   EXPECT_EQ(open("{}|data^150000")->ColumnValue(0), "150000");
-  EXPECT_EQ(TJsonNodeCache::Count(), 1);
+  EXPECT_EQ(open("{}|tail")->ColumnValue(0), "[1,2]");
+  EXPECT_EQ(TJsonNodeCache::Count(), 0);
 }
