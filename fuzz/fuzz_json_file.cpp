@@ -2,8 +2,7 @@
 // JSON reader opens with a few data-item paths and sub-levels and reads through, every value.
 // Parse errors, file checks and bad paths are expected (they are Exceptions); anything else, or a
 // sanitizer report, is a finding. So is a document whose array, read element by element from the
-// file, gives other rows than its whole parse, when that parse succeeds and every element is a
-// record.
+// file, gives other rows than its whole parse, when that parse succeeds and every row is read.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -49,7 +48,7 @@ void ReadAll(const QString& fileName, const QString& dataItem, int sublevel) {
 }
 
 // Every row's values, or its error; nothing when the file does not open.
-std::optional<QStringList> Rows(const QString& fileName, const QString& dataItem, bool stream, bool* streamed) {
+std::optional<QStringList> Rows(const QString& fileName, const QString& dataItem, bool stream) {
   TJsonArrayStream::SetEnabled(stream);
   TJsonNodeCache::Clear();
   QStringList rows;
@@ -58,7 +57,6 @@ std::optional<QStringList> Rows(const QString& fileName, const QString& dataItem
     reader.SetFileName(fileName);
     reader.DataItem = dataItem;
     reader.Open();
-    *streamed = reader.IsStreamed();
     if (reader.RowCount() > 0) reader.GotoIndex(1);
     for (int row = 0; row < 200 && reader.HasNext(); ++row, reader.Next()) {
       try {
@@ -80,11 +78,9 @@ std::optional<QStringList> Rows(const QString& fileName, const QString& dataItem
 }
 
 void CompareStreamedAndParsed(const QString& fileName, const QString& dataItem) {
-  bool streamed = false;
-  bool parsedStreamed = false;
-  const std::optional<QStringList> parsed = Rows(fileName, dataItem, false, &parsedStreamed);
-  const std::optional<QStringList> stream = Rows(fileName, dataItem, true, &streamed);
-  if (!parsed || !stream || !streamed) return;
+  const std::optional<QStringList> parsed = Rows(fileName, dataItem, false);
+  const std::optional<QStringList> stream = Rows(fileName, dataItem, true);
+  if (!parsed || !stream) return;
   for (const QString& row : *stream)
     if (row.startsWith(QStringLiteral("error: "))) return;
   if (*parsed != *stream) __builtin_trap();
@@ -106,5 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAll(fileName, QStringLiteral("[]^1|a"), 2);
   CompareStreamedAndParsed(fileName, QStringLiteral("[]"));
   CompareStreamedAndParsed(fileName, QStringLiteral("{}|data"));
+  CompareStreamedAndParsed(fileName, QStringLiteral("[]^1|a"));
+  CompareStreamedAndParsed(fileName, QStringLiteral("{}|data^2|a^0"));
   return 0;
 }
