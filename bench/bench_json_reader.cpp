@@ -6,6 +6,8 @@
 //                                        (default folder /tmp/bench-data; bench/gen_orders.py writes it)
 //   bench_json_reader --rss FILE         one pass over FILE; prints rows, rows/s and peak memory,
 //                                        for comparing files of different sizes (scripts/bench.sh)
+//   bench_json_reader --rss FILE parsed  the same, a document read from its whole parse instead of
+//                                        element by element from the file (gen_orders.py's orders.json)
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "json/UJsonArrayStream.h"
 #include "json/UJsonReader.h"
 #include "json/UdwsJSON.h"
 #include "reading/UBlockTextReader.h"
@@ -84,15 +87,17 @@ void BM_ReadLineAndParseOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLineAndParseOnly)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-int RssRun(const char* file) {
+int RssRun(const char* file, bool parsed) {
   const QString fileName = QString::fromLocal8Bit(file);
+  TJsonArrayStream::SetEnabled(!parsed);
   const auto start = std::chrono::steady_clock::now();
   qint64 characters = 0;
   const qint64 rows = ReadAllRows(fileName, &characters);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%-40s %8.1f MB %10lld rows %8.2f s %10.0f rows/s  peak RSS %7.1f MiB\n", file,
+  std::printf("%-40s %-8s %8.1f MB %10lld rows %8.2f s %10.0f rows/s  peak RSS %7.1f MiB\n", file,
+              parsed ? "parsed" : "",
               QFileInfo(fileName).size() / 1e6, static_cast<long long>(rows), seconds, rows / seconds,
               usage.ru_maxrss / 1024.0);
   return 0;
@@ -101,7 +106,8 @@ int RssRun(const char* file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--rss") == 0) return RssRun(argv[2]);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--rss") == 0)
+    return RssRun(argv[2], argc == 4 && std::strcmp(argv[3], "parsed") == 0);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,7 +1,8 @@
 // Layout detection and record reading of a whole file: the bytes become a data file, which the
 // JSON reader opens with a few data-item paths and sub-levels and reads through, every value.
 // Parse errors, file checks and bad paths are expected (they are Exceptions); anything else, or a
-// sanitizer report, is a finding.
+// sanitizer report, is a finding. So is a document whose array, read element by element from the
+// file, gives other rows than its whole parse, when that parse succeeds and every row is read.
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,7 +10,9 @@
 #include <QFile>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "json/UJsonArrayStream.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonReader.h"
 #include "platform/UException.h"
@@ -44,6 +47,45 @@ void ReadAll(const QString& fileName, const QString& dataItem, int sublevel) {
   }
 }
 
+// Every row's values, or its error; nothing when the file does not open.
+std::optional<QStringList> Rows(const QString& fileName, const QString& dataItem, bool stream) {
+  TJsonArrayStream::SetEnabled(stream);
+  TJsonNodeCache::Clear();
+  QStringList rows;
+  try {
+    TJsonReader reader;
+    reader.SetFileName(fileName);
+    reader.DataItem = dataItem;
+    reader.Open();
+    if (reader.RowCount() > 0) reader.GotoIndex(1);
+    for (int row = 0; row < 200 && reader.HasNext(); ++row, reader.Next()) {
+      try {
+        reader.CheckRecord();
+      } catch (const Exception& error) {
+        rows.append(QStringLiteral("error: ") + error.Message());
+        continue;
+      }
+      QStringList values = reader.ColumnNames();
+      for (int column = 0; column < reader.ColumnCount(); ++column) values.append(reader.FilteredValue(column));
+      rows.append(values.join(QChar(0)) + QChar(1) + reader.RecordText(reader.CopyRecord()));
+    }
+  } catch (const Exception&) {
+    TJsonArrayStream::SetEnabled(true);
+    return std::nullopt;
+  }
+  TJsonArrayStream::SetEnabled(true);
+  return rows;
+}
+
+void CompareStreamedAndParsed(const QString& fileName, const QString& dataItem) {
+  const std::optional<QStringList> parsed = Rows(fileName, dataItem, false);
+  const std::optional<QStringList> stream = Rows(fileName, dataItem, true);
+  if (!parsed || !stream) return;
+  for (const QString& row : *stream)
+    if (row.startsWith(QStringLiteral("error: "))) return;
+  if (*parsed != *stream) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,5 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadAll(fileName, QStringLiteral("[]"), 1);
   ReadAll(fileName, QStringLiteral("{}"), 3);
   ReadAll(fileName, QStringLiteral("[]^1|a"), 2);
+  CompareStreamedAndParsed(fileName, QStringLiteral("[]"));
+  CompareStreamedAndParsed(fileName, QStringLiteral("{}|data"));
+  CompareStreamedAndParsed(fileName, QStringLiteral("[]^1|a"));
+  CompareStreamedAndParsed(fileName, QStringLiteral("{}|data^2|a^0"));
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, writes the benchmark data once and runs every benchmark of
 # bench/, each comparing its rows side by side in one run; then reads a ~100 MB and a ~1 GB JSON
-# Lines file through the JSON reader to show that peak memory does not grow with the file.
+# Lines file through the JSON reader to show that peak memory does not grow with the file, and a
+# document of one array streamed against parsed whole.
 #
 #   scripts/bench.sh [benchmark name filter, e.g. json, e2e, window_run]
 #
@@ -38,6 +39,10 @@ if [[ "bench_json_reader" == *"$filter"* ]]; then
   echo "== JSON reader, peak memory as the file grows"
   "$build/bench/bench_json_reader" --rss "$data/orders-100mb.jsonl"
   "$build/bench/bench_json_reader" --rss "$data/orders-1gb.jsonl"
+  echo
+  echo "== JSON reader, a document of one array: element by element from the file, then parsed whole"
+  "$build/bench/bench_json_reader" --rss "$data/orders.json"
+  "$build/bench/bench_json_reader" --rss "$data/orders.json" parsed
 fi
 
 if [[ "e2e-import" == *"$filter"* ]]; then

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "json/UJsonArrayStream.h"
 #include "json/UJsonObjectReader.h"
 #include "reading/UBlockTextReader.h"
 
@@ -41,4 +42,7 @@ TJsonObjectReader* TJsonNodeCache::GetReader(const QString& fileName) {
 
 int TJsonNodeCache::Count() { return static_cast<int>(Entries().size()); }
 
-void TJsonNodeCache::Clear() { Entries().clear(); }
+void TJsonNodeCache::Clear() {
+  Entries().clear();
+  TJsonArrayStream::ClearScans();
+}

@@ -18,6 +18,6 @@ class TJsonNodeCache {
   // errors, and then caches nothing.
   static TJsonObjectReader* GetReader(const QString& fileName);
   static int Count();
-  // Frees every reader.
+  // Frees every reader, and forgets the first passes and heads of streamed documents.
   static void Clear();
 };

@@ -2,6 +2,7 @@
 
 #include <QSet>
 
+#include "json/UJsonArrayStream.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonObjectReader.h"
 #include "json/UdwsJSON.h"
@@ -22,6 +23,10 @@ bool IsObject(const TdwsJSONValue* value) { return JsonValueType(value) == jvtOb
 bool IsArrayOfObjects(const TdwsJSONValue* value) {
   return JsonValueType(value) == jvtArray && JsonElementCount(value) >= 1 && IsObject(JsonElements(value, 0));
 }
+
+// Marks a record copy whose text is a streamed element as written: the bad-rows file shows it as
+// compact JSON, as it shows the rows of a parsed document.
+const char StreamedElement = 0;
 
 // Adds the names of one more record (or element) that no earlier one had, letter case ignored.
 // Within one record the names are all kept: members "Name" and "name" are two columns.
@@ -50,10 +55,19 @@ void TJsonReader::Open() {
   FCurrentValue = nullptr;
   FCurrentRecord.reset();
   FRecordError.clear();
-  FRecordReader = TJsonNodeCache::GetReader(FFileName);
-  // The cached reader is shared: another user may have left it anywhere in the file.
-  FRecordReader->MoveTo(0);
-  LocateDataItem();
+  FRecordReader = nullptr;
+  FStream = TJsonArrayStream::Open(FFileName, DataItem);
+  if (FStream) {
+    OpenStream();
+    return;
+  }
+  if (!LocateInStreamedElement()) {
+    if (PreviewHead && HeadHoldsPath()) FRecordReader = TJsonArrayStream::HeadReader(FFileName);
+    if (!FRecordReader) FRecordReader = TJsonNodeCache::GetReader(FFileName);
+    // The cached reader is shared: another user may have left it anywhere in the file.
+    FRecordReader->MoveTo(0);
+    LocateDataItem();
+  }
   CountRows();
   PrepareRowTable();
   if (FRowCount <= 0) return;
@@ -70,6 +84,66 @@ void TJsonReader::Open() {
     ParseCurrentRecord();
   }
   ReadRowValues();
+}
+
+void TJsonReader::OpenStream() {
+  SetLastElementOfPath();
+  FDataItemFound = true;
+  FRowCount = FStream->RecordCount();
+  PrepareRowTable();
+  // As for a parsed array: the first eleven elements name the columns, merged.
+  QSet<QString> seen;
+  FStream->Rewind();
+  for (int element = 0; element <= 10 && FStream->Next(); ++element) {
+    const std::unique_ptr<TdwsJSONValue> value = FStream->TakeValue();
+    if (!value) continue;  // reported when the element is read as a row
+    QStringList names;
+    BuildColumnNames(QString(), value.get(), Sublevel, names);
+    MergeColumnNames(names, seen, FColumnNames);
+  }
+  AddRequiredColumns();
+  for (int i = 0; i < FRowCount; ++i) FChildNames.append(ObjectMarker);
+  PrepareRowTable();
+  FStream->Rewind();
+  FStream->Next();
+  TakeStreamRecord();
+  ReadRowValues();
+}
+
+bool TJsonReader::HeadHoldsPath() const {
+  for (const QString& element : SplitString(DataItem, QStringLiteral("|"))) {
+    const QStringList indexes = element.split(u'^').mid(1);
+    for (const QString& index : indexes)
+      if (index.toInt() > 10) return false;
+  }
+  return true;
+}
+
+void TJsonReader::SetLastElementOfPath() {
+  FLastElementName.clear();
+  FLastElement.clear();
+  if (DataItem.isEmpty()) return;
+  // Streamed paths hold no element indexes: the last element is the name.
+  FLastElementName = FLastElement = SplitString(DataItem, QStringLiteral("|")).last();
+}
+
+void TJsonReader::TakeStreamRecord() {
+  FCurrentRecord = FStream->TakeValue();
+  FRecordError = FStream->Error();
+  FCurrentValue = FRecordError.isEmpty() ? FCurrentRecord.get() : nullptr;
+  if (FRecordError.isEmpty()) return;
+  TLog::GetLogger().Debug(QStringLiteral("TJsonReader.Next, ") + FRecordError);
+  TLog::GetLogger().Debug(QStringLiteral("Text: ") + FStream->RecordText());
+}
+
+void TJsonReader::MoveStreamTo(int index) {
+  if (FStream->ReadCount() == index + 1) return;  // there already
+  if (FStream->ReadCount() > index) FStream->Rewind();
+  bool read = true;
+  while (read && FStream->ReadCount() <= index) read = FStream->Next(FStream->ReadCount() == index);
+  // The file holds fewer elements than it was counted with (it changed since): the rows end here.
+  if (!read) FRowCount = std::min(FRowCount, FStream->ReadCount());
+  TakeStreamRecord();
 }
 
 void TJsonReader::BuildRecordColumnNames() {
@@ -134,6 +208,61 @@ void TJsonReader::LocateDataItem() {
     TLog::GetLogger().Debug(QStringLiteral("JsonReader.LocateDataItem: ") + error.Message());
     throw;
   }
+}
+
+bool TJsonReader::LocateInStreamedElement() {
+  if (DataItem.isEmpty()) return false;
+  const QStringList elements = SplitString(DataItem, QStringLiteral("|"));
+  qsizetype indexed = 0;
+  while (indexed < elements.size() && !elements.at(indexed).contains(u'^')) ++indexed;
+  if (indexed == elements.size()) return false;
+  // Indexes that are no numbers fail as LocateDataItem words it.
+  QList<int> indexes;
+  for (const QString& element : elements.mid(indexed)) {
+    for (const QString& index : element.split(u'^').mid(1)) {
+      bool number = false;
+      indexes.append(index.toInt(&number));
+      if (!number || indexes.last() < 0) return false;
+    }
+  }
+  const QString& element = elements.at(indexed);
+  const QString name = TextBefore(element, QStringLiteral("^"));
+  QStringList arrayPath = elements.mid(0, indexed);
+  if (!IsMarker(name)) arrayPath.append(name);
+  const std::unique_ptr<TJsonArrayStream> stream = TJsonArrayStream::Open(FFileName, arrayPath.join(u'|'));
+  if (!stream) return false;
+
+  const int first = indexes.first();
+  stream->Rewind();
+  bool read = true;
+  while (read && stream->ReadCount() <= first) read = stream->Next(stream->ReadCount() == first);
+  if (read) {
+    FCurrentRecord = stream->TakeValue();
+    // An element that does not parse fails the path, as it fails the parse of the whole document.
+    if (!FCurrentRecord) throw EdwsJSONParseError(stream->Error());
+  }
+  FCurrentValue = FCurrentRecord.get();
+  FLastElementName = name;
+  FLastElement = element;
+  // The rest of the path, walked in the element as LocateDataItem walks it.
+  qsizetype next = 1;
+  for (const QString& index : element.split(u'^').mid(2)) {
+    Q_UNUSED(index);
+    if (JsonValueType(FCurrentValue) == jvtArray) FCurrentValue = JsonElements(FCurrentValue, indexes.at(next));
+    ++next;
+  }
+  for (qsizetype i = indexed + 1; i < elements.size(); ++i) {
+    const QString& step = elements.at(i);
+    FLastElementName = FLastElement = step;
+    if (IsMarker(step)) continue;
+    const QStringList stepIndexes = step.split(u'^').mid(1);
+    if (!stepIndexes.isEmpty()) FLastElementName = TextBefore(step, QStringLiteral("^"));
+    if (!IsMarker(FLastElementName)) FCurrentValue = JsonItems(FCurrentValue, FLastElementName);
+    for (qsizetype j = 0; j < stepIndexes.size(); ++j, ++next)
+      if (JsonValueType(FCurrentValue) == jvtArray) FCurrentValue = JsonElements(FCurrentValue, indexes.at(next));
+  }
+  FDataItemFound = FCurrentValue != nullptr;
+  return true;
 }
 
 void TJsonReader::CountRows() {
@@ -321,7 +450,9 @@ void TJsonReader::EndRowsIfRecordsEnded() {
 
 void TJsonReader::GotoIndex(int recordNo) {
   FRowIndex = recordNo - 1;
-  if (IsRootLevel()) {
+  if (FStream) {
+    if (FRowIndex >= 0 && FRowIndex < FRowCount) MoveStreamTo(FRowIndex);
+  } else if (IsRootLevel()) {
     FRecordReader->MoveTo(FRowIndex);
     TakeRecord();
   }
@@ -330,7 +461,9 @@ void TJsonReader::GotoIndex(int recordNo) {
 
 void TJsonReader::Next() {
   ++FRowIndex;
-  if (IsRootLevel() && FRecordReader->HasNext()) {
+  if (FStream) {
+    if (FRowIndex < FRowCount) MoveStreamTo(FRowIndex);
+  } else if (IsRootLevel() && FRecordReader->HasNext()) {
     FRecordReader->Next();
     TakeRecord();
   }
@@ -383,7 +516,12 @@ const TdwsJSONValue* TJsonReader::RowNode() const {
 
 TRecordCopy TJsonReader::CopyRecord() const {
   TRecordCopy copy;
-  if (IsRootLevel() && FRecordReader && FRecordReader->IsLineBased())
+  if (FStream) {
+    // The element's text, not its node: the node is freed when the next element is read, maybe
+    // on another thread than the one that files the copy.
+    copy.Text = FStream->RecordText();
+    copy.Source = &StreamedElement;
+  } else if (IsRootLevel() && FRecordReader && FRecordReader->IsLineBased())
     copy.Text = FRecordReader->RecordText();
   else
     copy.Source = RowNode();
@@ -391,8 +529,20 @@ TRecordCopy TJsonReader::CopyRecord() const {
 }
 
 QString TJsonReader::RecordText(const TRecordCopy& copy) const {
+  if (copy.Source == &StreamedElement) {
+    try {
+      return TdwsJSONValue::ParseRecord(copy.Text)->ToString();
+    } catch (const EdwsJSONParseError&) {
+      return copy.Text;
+    }
+  }
   if (copy.Source) return JsonToString(static_cast<const TdwsJSONValue*>(copy.Source));
   return copy.Text;
+}
+
+bool TJsonReader::RecordsAtRoot() const {
+  if (FStream) return FStream->RootIsArray();
+  return FRecordReader && (FRecordReader->IsLineBased() || JsonValueType(FRecordReader->RootValue()) == jvtArray);
 }
 
 bool TJsonReader::TryDataItem(const QString& path) {

@@ -18,6 +18,7 @@
 #include "reading/UFileReader.h"
 
 class TdwsJSONValue;
+class TJsonArrayStream;
 class TJsonObjectReader;
 
 class TJsonReader : public TFileReader {
@@ -56,12 +57,22 @@ class TJsonReader : public TFileReader {
 
   // True for the paths "" and "[]": the file's records themselves.
   bool IsRootLevel() const;
+  // After Open: the file's records are rows at its root (a line layout, or a document that is an
+  // array).
+  bool RecordsAtRoot() const;
+  // After Open: the rows are read element by element from the file (see UJsonArrayStream.h)
+  // instead of from the whole document's parse.
+  bool IsStreamed() const { return FStream != nullptr; }
 
   QString DataItem;
   int Sublevel = 1;
   // Columns the session names: read by name from every record even when none of the records
   // that name the columns has them (a member that first appears further down the file).
   QStringList RequiredColumns;
+  // For previews and the structure tree: a large document may be read from its head (see
+  // TJsonArrayStream::HeadReader), where arrays end after their first eleven elements, instead of
+  // being parsed whole.
+  bool PreviewHead = false;
 
   TdwsJSONValue* CurrentValue() const { return FCurrentValue; }
   const QString& LastElementName() const { return FLastElementName; }
@@ -76,6 +87,19 @@ class TJsonReader : public TFileReader {
 
  private:
   void LocateDataItem();
+  // A path through an element of a streamed array (name^i, then further): the element alone is
+  // parsed, and the rest of the path walked in it. False when the array is not streamed.
+  bool LocateInStreamedElement();
+  // The head of the document stands for it on the path: no element index past those it keeps.
+  bool HeadHoldsPath() const;
+  // Open for a streamed array: what LocateDataItem, the row count, the column names and the first
+  // row would give from the whole document.
+  void OpenStream();
+  void SetLastElementOfPath();
+  // The record the stream read last becomes the current one.
+  void TakeStreamRecord();
+  // The stream at record index (0-based), passing the records before it unparsed.
+  void MoveStreamTo(int index);
   void CountRows();
   void BuildColumnNames(const QString& prefix, const TdwsJSONValue* value, int level, QStringList& names) const;
   // Line layouts at root level: the names of the first eleven records that parse, merged.
@@ -102,9 +126,10 @@ class TJsonReader : public TFileReader {
   // record that does not parse leaves no value and its message in FRecordError.
   void ParseCurrentRecord();
 
-  TJsonObjectReader* FRecordReader = nullptr;    // owned by the record-reader cache
+  TJsonObjectReader* FRecordReader = nullptr;    // owned by the record-reader or head cache; null when streamed
+  std::unique_ptr<TJsonArrayStream> FStream;     // the streamed array's elements, or null
   TdwsJSONValue* FCurrentValue = nullptr;        // inside FRecordReader's root or FCurrentRecord
-  std::unique_ptr<TdwsJSONValue> FCurrentRecord; // the record parsed last (line layouts)
+  std::unique_ptr<TdwsJSONValue> FCurrentRecord; // the record parsed last (line layouts, streamed elements)
   QString FRecordError;                          // why the current record does not parse
   QString FLastElementName;
   QString FLastElement;

@@ -1,9 +1,5 @@
 #include "json/UJsonSourceOptions.h"
 
-#include "json/UJsonNodeCache.h"
-#include "json/UJsonObjectReader.h"
-#include "json/UdwsJSON.h"
-
 #include "json/UJsonReader.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
@@ -88,10 +84,9 @@ QString TJsonSourceOptions::AutoDataItem(const QString& fileName) {
   TJsonReader reader;
   reader.SetFileName(fileName);
   reader.DataItem = QStringLiteral("{}");
+  reader.PreviewHead = true;  // only the top's kind and its member names count here
   reader.Open();
-  const TJsonObjectReader* records = TJsonNodeCache::GetReader(fileName);
-  const bool arrayRoot = JsonValueType(records->RootValue()) == jvtArray;
-  if (records->IsLineBased() || arrayRoot) return QStringLiteral("[]");
+  if (reader.RecordsAtRoot()) return QStringLiteral("[]");
   if (reader.ChildNames().size() == 1) return QStringLiteral("{}|") + reader.ChildNames().first();
   return QStringLiteral("{}");
 }

@@ -56,6 +56,8 @@ class TJsonSourceView::TBusy {
 
 TJsonSourceView::TJsonSourceView(TJsonSourceControls& controls)
     : FControls(controls), FReader(std::make_unique<TJsonReader>()) {
+  // A large document's tree and preview come from its head, not from its whole parse.
+  FReader->PreviewHead = true;
   FControls.Connect(this);
 }
 

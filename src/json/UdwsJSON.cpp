@@ -430,9 +430,9 @@ static_assert(sizeof(TStringShareTable::TSlot) == 16);
 
 class TdwsJSONParser {
  public:
-  TdwsJSONParser(QStringView text, TdwsJSONDuplicatesOptions duplicates)
+  TdwsJSONParser(QStringView text, TdwsJSONDuplicatesOptions duplicates, const TJsonTextOrigin& origin = {})
       : FStart(text.utf16()), FEnd(text.utf16() + text.size()), FPos(FStart), FLineStart(FStart),
-        FDuplicates(duplicates) {
+        FDuplicates(duplicates), FOrigin(origin) {
     if (text.size() > ShareStringsAbove) FShared = std::make_unique<TStringShareTable>();
   }
 
@@ -446,7 +446,7 @@ class TdwsJSONParser {
   std::unique_ptr<TdwsJSONValue> ParseNext() {
     std::unique_ptr<TJsonDocument, TDocumentDeleter> document(TJsonDocument::Create(FEnd - FPos));
     FDocument = document.get();
-    FDepth = 0;
+    FDepth = FOrigin.Depth;
     FElements.clear();
     FMembers.clear();
     TdwsJSONValue* root = ParseValue(nullptr, false);
@@ -514,25 +514,11 @@ class TdwsJSONParser {
     }
   }
 
-  // The offending character as a message shows it; the end of the text shows as "0".
-  QString CharText(const char16_t* at) const {
-    const char16_t c = at < FEnd ? *at : 0;
-    if (c < 32) return QString::number(c);
-    if (c < 128) return QString(QChar(c));
-    return QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-  }
-
-  QString PositionText(const char16_t* at) const {
-    const qsizetype offset = at - FStart + 1;
-    if (FLines == 0) return QStringLiteral("line 1, col %1").arg(offset);
-    return QStringLiteral("line %1, col %2 (offset %3)").arg(FLines + 1).arg(at - FLineStart + 1).arg(offset);
-  }
-
   // what may hold "%1" for the offending character.
   [[noreturn]] Q_DECL_COLD_FUNCTION Q_NEVER_INLINE void Fail(const char* what, const char16_t* at) const {
-    QString message = QString::fromLatin1(what);
-    if (message.contains(QLatin1String("%1"))) message = message.arg(CharText(at));
-    throw EdwsJSONParseError(message + QStringLiteral(", at ") + PositionText(at));
+    const qint64 offset = FOrigin.Offset + (at - FStart);
+    const qint64 column = FLines == 0 ? FOrigin.Column + (at - FStart) : at - FLineStart;
+    throw JsonParseErrorAt(what, at < FEnd ? *at : 0, offset, FOrigin.Lines + FLines, column);
   }
 
   // --- white space and comments
@@ -840,6 +826,7 @@ class TdwsJSONParser {
   int FLines = 0;              // line feeds passed
   int FDepth = 0;              // objects and arrays open
   const TdwsJSONDuplicatesOptions FDuplicates;
+  const TJsonTextOrigin FOrigin;  // where the text stands in the one it was cut from
   TJsonDocument* FDocument = nullptr;
   // Children of the open containers, innermost last; moved into the document when one closes.
   // Inline room for a typical record, so that parsing one costs no allocation besides its document.
@@ -853,8 +840,10 @@ std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseString(const QString& text, T
   return TdwsJSONParser(text, duplicates).Parse();
 }
 
-std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecord(QStringView text) {
-  TdwsJSONParser parser(text, jdoOverwrite);
+std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecord(QStringView text) { return ParseRecord(text, TJsonTextOrigin()); }
+
+std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecord(QStringView text, const TJsonTextOrigin& origin) {
+  TdwsJSONParser parser(text, jdoOverwrite, origin);
   std::unique_ptr<TdwsJSONValue> root = parser.Parse();
   if (!root) {
     parser.SkipSeparator();
@@ -923,6 +912,24 @@ std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseFile(const QString& fileName)
     text = TTextCodec::DecodeWithBom(bytes);
   }
   return ParseString(text, jdoOverwrite);
+}
+
+EdwsJSONParseError JsonParseErrorAt(const char* what, char16_t c, qint64 offset, qint64 lines, qint64 column) {
+  QString message = QString::fromLatin1(what);
+  if (message.contains(QLatin1String("%1"))) {
+    // The offending character: its code below 32, itself below 128, else U+ and four hex digits.
+    QString shown;
+    if (c < 32)
+      shown = QString::number(c);
+    else if (c < 128)
+      shown = QString(QChar(c));
+    else
+      shown = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    message = message.arg(shown);
+  }
+  const QString place = lines == 0 ? QStringLiteral("line 1, col %1").arg(offset + 1)
+                                   : QStringLiteral("line %1, col %2 (offset %3)").arg(lines + 1).arg(column + 1).arg(offset + 1);
+  return EdwsJSONParseError(message + QStringLiteral(", at ") + place);
 }
 
 // ---------------------------------------------------------------------------------------------

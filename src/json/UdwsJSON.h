@@ -52,6 +52,18 @@ class EdwsJSONParseError : public Exception {
 class TJsonDocument;
 class TdwsJSONParser;
 
+// Where a piece of text starts in the text it was cut from.
+struct TJsonTextOrigin {
+  qint64 Offset = 0;  // UTF-16 code units before the piece
+  qint64 Lines = 0;   // line feeds before the piece
+  qint64 Column = 0;  // code units between the last of those line feeds and the piece
+  int Depth = 0;      // objects and arrays open around the piece
+};
+
+// A parse error at a place of a text: what (with "%1" for the offending character, c; 0 stands for
+// the end of the text) followed by ", at " and the place, worded as the parser words it.
+EdwsJSONParseError JsonParseErrorAt(const char* what, char16_t c, qint64 offset, qint64 lines, qint64 column);
+
 class TdwsJSONValue {
  public:
   TdwsJSONValue(const TdwsJSONValue&) = delete;
@@ -105,6 +117,9 @@ class TdwsJSONValue {
   // followed by nothing but white space, comments and at most one ",". Throws EdwsJSONParseError,
   // "The record holds no JSON value" for a text of white space and comments only.
   static std::unique_ptr<TdwsJSONValue> ParseRecord(QStringView text);
+  // The same for a text cut out of a larger one: error positions name the place in the larger
+  // text, and the nesting limit counts the containers the text stands in.
+  static std::unique_ptr<TdwsJSONValue> ParseRecord(QStringView text, const TJsonTextOrigin& origin);
   // Reads and decodes the whole file: by its byte order mark (UTF-8, UTF-16 LE / BE), otherwise as
   // ANSI (valid UTF-8 as UTF-8, other bytes in the legacy code page); then as ParseString with
   // jdoOverwrite. Throws EInOutError when the file cannot be read, EdwsJSONParseError.

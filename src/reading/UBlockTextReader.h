@@ -115,7 +115,8 @@ bool IsBlankLine(QStringView line);
 
 class TTxtFileLineCounter {
  public:
-  // Counting searches for line ends: chunks larger than this buy nothing but memory.
+  // Counting searches for line ends: a larger chunk counts no faster, and a count of 64 MiB chunks
+  // alone took more memory than streaming the whole file it counted.
   static constexpr qint64 ChunkSize = 1048576;  // 1 MiB
 
   explicit TTxtFileLineCounter(QString fileName) : FFileName(std::move(fileName)) {}

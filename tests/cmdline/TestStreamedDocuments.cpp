@@ -1,0 +1,63 @@
+// Whole documents whose records are the elements of one array, through the real executable: a
+// document that breaks off keeps the records before the break, and a large one is read in
+// bounded memory. Slow: the second case writes and reads a file of some 300 MB.
+
+#include <sys/resource.h>
+
+#include "CommandLineFixture.h"
+
+namespace {
+
+using StreamedDocumentTest = CommandLineTest;
+
+}  // namespace
+
+TEST_F(StreamedDocumentTest, ADocumentThatBreaksOffKeepsTheRecordsBeforeTheBreak) {
+  QByteArray content = "{\"shop\": \"x\", \"data\": {\"orders\": [\n";
+  for (int id = 1; id <= 1500; ++id) content += "  {\"id\": " + QByteArray::number(id) + ", \"name\": \"n" + QByteArray::number(id) + "\"},\n";
+  content += "  {\"id\": 1501, \"name\": \"cut of";
+  const QString data = Write("cut.json", content);
+  Exec("create table orders(id integer, name text)");
+  const TProcessResult result = Run({"session=" + Session("cut.jif", {{"SourceFile", data}, {"DataItem", "{}|data|orders"}})});
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(Rows("select count(*), min(id), max(id) from orders"), QStringList{"1500|1|1500"});
+  const QStringList log = LogLines();
+  const QString logText = log.join('\n');
+  EXPECT_TRUE(log.contains("Total Convert Records: 1500")) << logText.toStdString();
+  EXPECT_TRUE(logText.contains("Unterminated UnicodeString, at line 1502, col 31 (offset ")) << logText.toStdString();
+  EXPECT_TRUE(logText.contains("Can not parse JSON on line 1502 in file \"" + data + "\"")) << logText.toStdString();
+  EXPECT_EQ(ReadBytes(Folder + "/cut_bad.txt"), "\xEF\xBB\xBF{\"id\": 1501, \"name\": \"cut of\r\n");
+}
+
+TEST_F(StreamedDocumentTest, ALargeArrayIsReadInBoundedMemory) {
+  // Records of about 1 KB, 300,000 of them: some 300 MB, which parsed whole would take well over
+  // a gigabyte.
+  const int records = 300000;
+  const QString data = Folder + "/large.json";
+  {
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray pad(1000, 'p');
+    file.write("{\"data\": [\n");
+    QByteArray chunk;
+    for (int id = 1; id <= records; ++id) {
+      chunk += "{\"id\":" + QByteArray::number(id) + ",\"name\":\"n" + QByteArray::number(id) + "\",\"pad\":\"" + pad + "\"}";
+      chunk += id < records ? ",\n" : "\n";
+      if (chunk.size() > (1 << 20)) file.write(std::exchange(chunk, QByteArray()));
+    }
+    file.write(chunk + "]}\n");
+  }
+  Exec("create table orders(id integer, name text)");
+  const TProcessResult result = Run({"session=" + Session("large.jif", {{"SourceFile", data},
+                                                                        {"DataItem", "{}|data"},
+                                                                        {"Columns", "1|2"},
+                                                                        {"SelectedColumnNames", "id|name"},
+                                                                        {"DestFields", "id***|name***"}})});
+  QFile::remove(data);
+  EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+  EXPECT_EQ(Rows("select count(*), count(distinct id), max(name) from orders"), QStringList{"300000|300000|n99999"});
+  // The largest child this test process waited for is the run.
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak resident set in KiB";
+}
