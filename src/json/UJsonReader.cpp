@@ -52,6 +52,7 @@ void TJsonReader::Open() {
   FRowCount = 0;
   FColumnNames.clear();
   FChildNames.clear();
+  FPendingChildMarkers = 0;
   FCurrentValue = nullptr;
   FCurrentRecord.reset();
   FRecordError.clear();
@@ -102,7 +103,7 @@ void TJsonReader::OpenStream() {
     MergeColumnNames(names, seen, FColumnNames);
   }
   AddRequiredColumns();
-  for (int i = 0; i < FRowCount; ++i) FChildNames.append(ObjectMarker);
+  FPendingChildMarkers = FRowCount;
   PrepareRowTable();
   FStream->Rewind();
   FStream->Next();
@@ -308,6 +309,14 @@ void TJsonReader::BuildColumnNames(const QString& prefix, const TdwsJSONValue* v
     default:
       names.append(prefix.isEmpty() ? FLastElementName : prefix);
   }
+}
+
+const QStringList& TJsonReader::ChildNames() const {
+  if (FPendingChildMarkers > 0) {
+    FChildNames.reserve(FChildNames.size() + FPendingChildMarkers);
+    for (; FPendingChildMarkers > 0; --FPendingChildMarkers) FChildNames.append(ObjectMarker);
+  }
+  return FChildNames;
 }
 
 void TJsonReader::BuildChildNames() {

@@ -83,7 +83,7 @@ class TJsonReader : public TFileReader {
   bool DataItemFound() const { return FDataItemFound; }
   // Names of the located node's children for a structure tree: member names of an object, "{}"
   // for each element of an array, one "{}" for the records of a line-layout file.
-  const QStringList& ChildNames() const { return FChildNames; }
+  const QStringList& ChildNames() const;
 
  private:
   void LocateDataItem();
@@ -136,7 +136,10 @@ class TJsonReader : public TFileReader {
   bool FDataItemFound = true;
   int FRowCount = 0;
   int FRowIndex = 0;
-  QStringList FChildNames;
+  mutable QStringList FChildNames;
+  // A streamed array's "{}" entries, made when asked for: a run never asks, and a list of
+  // millions would cost more memory than the rows.
+  mutable int FPendingChildMarkers = 0;
 
   // The current row's values. Each distinct column name has a slot; a value is filed under the
   // slot of its exact name, else under the first name equal without regard to letter case, so
