@@ -61,3 +61,30 @@ TEST_F(StreamedDocumentTest, ALargeArrayIsReadInBoundedMemory) {
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
   EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak resident set in KiB";
 }
+
+TEST_F(StreamedDocumentTest, AnArrayOfMillionsOfSmallElementsOpensInBoundedMemory) {
+  // Nothing kept per element: 3,000,000 of them, of which a row window loads a few.
+  const QString data = Folder + "/small.json";
+  {
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[\n");
+    QByteArray chunk;
+    for (int id = 1; id <= 3000000; ++id) {
+      chunk += "{\"i\":" + QByteArray::number(id) + (id < 3000000 ? "},\n" : "}\n");
+      if (chunk.size() > (1 << 20)) file.write(std::exchange(chunk, QByteArray()));
+    }
+    file.write(chunk + "]\n");
+  }
+  Exec("create table orders(i integer)");
+  const TProcessResult result = Run({"session=" + Session("small.jif", {{"SourceFile", data},
+                                                                        {"LoadRowsType", "Part"},
+                                                                        {"SkipRows", "2999990"},
+                                                                        {"LoadRows", "5"}})});
+  QFile::remove(data);
+  EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+  EXPECT_EQ(Rows("select min(i), max(i) from orders"), QStringList{"2999991|2999995"});
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 60 * 1024) << "peak resident set in KiB";
+}
