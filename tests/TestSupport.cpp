@@ -20,6 +20,12 @@ void WriteBytes(const QString& fileName, const QByteArray& bytes) {
     throw std::runtime_error("cannot write test file " + fileName.toStdString());
 }
 
+QString WriteFileIn(const QString& folder, const QString& name, const QByteArray& bytes) {
+  const QString fileName = folder + u'/' + name;
+  WriteBytes(fileName, bytes);
+  return fileName;
+}
+
 QByteArray ReadBytes(const QString& fileName) {
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) return QByteArray();

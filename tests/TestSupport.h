@@ -14,6 +14,8 @@ QString TestHome();
 QString MakeTestFolder(const QString& name);
 
 void WriteBytes(const QString& fileName, const QByteArray& bytes);
+// Writes folder/name and returns its path.
+QString WriteFileIn(const QString& folder, const QString& name, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& fileName);
 
 struct TProcessResult {

@@ -203,25 +203,24 @@ void TReadAheadDataReader::CheckRecord() const {
   if (row.CheckFailed) throw Exception(row.CheckError);
 }
 
-Exception TReadAheadDataReader::NotRead(int index, const TRow& row) {
-  // A column past the count, or after one that threw: the loop asks for neither.
-  return Exception(QStringLiteral("The value of column %1 of%2 was not read").arg(index).arg(row.Position));
-}
-
 QString TReadAheadDataReader::FilteredValue(int index) const {
   if (!Active()) return TFilterDataReader::FilteredValue(index);
   const TRow& row = FTaken[FAt];
-  if (index >= 0 && size_t(index) < row.Filtered.size()) return row.Filtered[size_t(index)];
-  if (index == row.FilteredFailedAt) throw Exception(row.FilteredError);
-  throw NotRead(index, row);
+  return Value(row, row.Filtered, row.FilteredFailedAt, row.FilteredError, index);
 }
 
 QString TReadAheadDataReader::ColumnValue(int index) const {
   if (!Active()) return TFilterDataReader::ColumnValue(index);
   const TRow& row = FTaken[FAt];
-  if (index >= 0 && size_t(index) < row.Shown.size()) return row.Shown[size_t(index)];
-  if (index == row.ShownFailedAt) throw Exception(row.ShownError);
-  throw NotRead(index, row);
+  return Value(row, row.Shown, row.ShownFailedAt, row.ShownError, index);
+}
+
+QString TReadAheadDataReader::Value(const TRow& row, const std::vector<QString>& values, int failedAt,
+                                    const QString& error, int index) {
+  if (index >= 0 && size_t(index) < values.size()) return values[size_t(index)];
+  if (index == failedAt) throw Exception(error);
+  // A column past the count, or after one that threw: the loop asks for neither.
+  throw Exception(QStringLiteral("The value of column %1 of%2 was not read").arg(index).arg(row.Position));
 }
 
 TRecordCopy TReadAheadDataReader::CopyRecord() const {

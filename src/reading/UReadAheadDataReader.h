@@ -18,7 +18,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/UException.h"
 #include "platform/ULogger.h"
 #include "reading/UDataReader.h"
 
@@ -72,7 +71,9 @@ class TReadAheadDataReader : public TFilterDataReader {
   // The next record read becomes the current one; its held lines are logged.
   void TakeRow();
   bool Active() const { return FThread.joinable(); }
-  static Exception NotRead(int index, const TRow& row);
+  // Value index of the row's values, or what reading it threw.
+  static QString Value(const TRow& row, const std::vector<QString>& values, int failedAt, const QString& error,
+                       int index);
 
   const size_t FBlockRows;
   const size_t FMaxBlocks;

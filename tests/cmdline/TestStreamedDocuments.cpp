@@ -4,11 +4,36 @@
 
 #include <sys/resource.h>
 
+#include <functional>
+#include <limits>
+
 #include "CommandLineFixture.h"
 
 namespace {
 
 using StreamedDocumentTest = CommandLineTest;
+
+// Writes head, count elements joined by ",\n", and tail, a megabyte at a time.
+void WriteArray(const QString& fileName, const QByteArray& head, int count, const std::function<QByteArray(int)>& element,
+                const QByteArray& tail) {
+  QFile file(fileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(head);
+  QByteArray chunk;
+  for (int id = 1; id <= count; ++id) {
+    chunk += element(id);
+    chunk += id < count ? ",\n" : "\n";
+    if (chunk.size() > (1 << 20)) file.write(std::exchange(chunk, QByteArray()));
+  }
+  file.write(chunk + tail);
+}
+
+// The peak resident set of the largest child this test process waited for: the run. Unknown is
+// too much.
+long PeakRunKiB() {
+  rusage usage{};
+  return getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : std::numeric_limits<long>::max();
+}
 
 }  // namespace
 
@@ -34,19 +59,10 @@ TEST_F(StreamedDocumentTest, ALargeArrayIsReadInBoundedMemory) {
   // a gigabyte.
   const int records = 300000;
   const QString data = Folder + "/large.json";
-  {
-    QFile file(data);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    const QByteArray pad(1000, 'p');
-    file.write("{\"data\": [\n");
-    QByteArray chunk;
-    for (int id = 1; id <= records; ++id) {
-      chunk += "{\"id\":" + QByteArray::number(id) + ",\"name\":\"n" + QByteArray::number(id) + "\",\"pad\":\"" + pad + "\"}";
-      chunk += id < records ? ",\n" : "\n";
-      if (chunk.size() > (1 << 20)) file.write(std::exchange(chunk, QByteArray()));
-    }
-    file.write(chunk + "]}\n");
-  }
+  const QByteArray pad(1000, 'p');
+  WriteArray(data, "{\"data\": [\n", records, [&](int id) {
+    return "{\"id\":" + QByteArray::number(id) + ",\"name\":\"n" + QByteArray::number(id) + "\",\"pad\":\"" + pad + "\"}";
+  }, "]}\n");
   Exec("create table orders(id integer, name text)");
   const TProcessResult result = Run({"session=" + Session("large.jif", {{"SourceFile", data},
                                                                         {"DataItem", "{}|data"},
@@ -56,26 +72,13 @@ TEST_F(StreamedDocumentTest, ALargeArrayIsReadInBoundedMemory) {
   QFile::remove(data);
   EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
   EXPECT_EQ(Rows("select count(*), count(distinct id), max(name) from orders"), QStringList{"300000|300000|n99999"});
-  // The largest child this test process waited for is the run.
-  rusage usage{};
-  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak resident set in KiB";
+  EXPECT_LT(PeakRunKiB(), 100 * 1024) << "peak resident set in KiB";
 }
 
 TEST_F(StreamedDocumentTest, AnArrayOfMillionsOfSmallElementsOpensInBoundedMemory) {
   // Nothing kept per element: 3,000,000 of them, of which a row window loads a few.
   const QString data = Folder + "/small.json";
-  {
-    QFile file(data);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[\n");
-    QByteArray chunk;
-    for (int id = 1; id <= 3000000; ++id) {
-      chunk += "{\"i\":" + QByteArray::number(id) + (id < 3000000 ? "},\n" : "}\n");
-      if (chunk.size() > (1 << 20)) file.write(std::exchange(chunk, QByteArray()));
-    }
-    file.write(chunk + "]\n");
-  }
+  WriteArray(data, "[\n", 3000000, [](int id) { return "{\"i\":" + QByteArray::number(id) + '}'; }, "]\n");
   Exec("create table orders(i integer)");
   const TProcessResult result = Run({"session=" + Session("small.jif", {{"SourceFile", data},
                                                                         {"LoadRowsType", "Part"},
@@ -84,7 +87,5 @@ TEST_F(StreamedDocumentTest, AnArrayOfMillionsOfSmallElementsOpensInBoundedMemor
   QFile::remove(data);
   EXPECT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
   EXPECT_EQ(Rows("select min(i), max(i) from orders"), QStringList{"2999991|2999995"});
-  rusage usage{};
-  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
-  EXPECT_LT(usage.ru_maxrss, 60 * 1024) << "peak resident set in KiB";
+  EXPECT_LT(PeakRunKiB(), 60 * 1024) << "peak resident set in KiB";
 }

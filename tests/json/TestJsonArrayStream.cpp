@@ -50,11 +50,7 @@ class JsonArrayStreamTest : public ::testing::Test {
     TFileLineCountCache::Clear();
   }
 
-  QString Write(const QString& name, const QByteArray& content) {
-    const QString fileName = Folder + u'/' + name;
-    WriteBytes(fileName, content);
-    return fileName;
-  }
+  QString Write(const QString& name, const QByteArray& content) { return WriteFileIn(Folder, name, content); }
 
   static TReading Read(const QString& fileName, const QString& path, int sublevel, bool stream = true) {
     TJsonArrayStream::SetEnabled(stream);

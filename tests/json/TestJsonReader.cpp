@@ -31,11 +31,7 @@ class JsonReaderTest : public ::testing::Test {
     TDebugHelper::ClearDebugLog();
   }
 
-  QString Write(const QString& name, const QByteArray& content) {
-    const QString fileName = Folder + u'/' + name;
-    WriteBytes(fileName, content);
-    return fileName;
-  }
+  QString Write(const QString& name, const QByteArray& content) { return WriteFileIn(Folder, name, content); }
 
   // Every row as "value|value|...", read the way the conversion loop reads.
   static QStringList Rows(TJsonReader& reader) {

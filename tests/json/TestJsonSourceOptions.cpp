@@ -55,10 +55,7 @@ class JsonSourceOptionsTest : public ::testing::Test {
     TDebugHelper::ClearDebugLog();
   }
 
-  QString Write(const QString& name, const QByteArray& content) {
-    WriteBytes(Folder + u'/' + name, content);
-    return Folder + u'/' + name;
-  }
+  QString Write(const QString& name, const QByteArray& content) { return WriteFileIn(Folder, name, content); }
   // Source options for the orders file, loaded from a session with the given extra lines.
   void LoadSession(TJsonSourceOptions& options, const QByteArray& lines) {
     Write("s.jif", "[Load]\nSourceFile=" + Write("orders.json", OrdersJson).toUtf8() + "\nDataItem={}|data|orders\n" + lines);

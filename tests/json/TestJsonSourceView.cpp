@@ -156,11 +156,7 @@ class JsonSourceViewTest : public ::testing::Test {
     TJsonNodeCache::Clear();
     TFileLineCountCache::Clear();
   }
-  QString Write(const QString& name, const QByteArray& content) {
-    const QString fileName = Folder + u'/' + name;
-    WriteBytes(fileName, content);
-    return fileName;
-  }
+  QString Write(const QString& name, const QByteArray& content) { return WriteFileIn(Folder, name, content); }
 
   QString Folder;
   TFakeSourceControls Controls;
