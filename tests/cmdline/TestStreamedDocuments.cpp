@@ -55,6 +55,9 @@ TEST_F(StreamedDocumentTest, ADocumentThatBreaksOffKeepsTheRecordsBeforeTheBreak
 }
 
 TEST_F(StreamedDocumentTest, ALargeArrayIsReadInBoundedMemory) {
+#ifdef QUILLMARROW_SANITIZE
+  GTEST_SKIP() << "the peak memory of a sanitized build is the sanitizers'";
+#endif
   // Records of about 1 KB, 300,000 of them: some 300 MB, which parsed whole would take well over
   // a gigabyte.
   const int records = 300000;
@@ -76,6 +79,9 @@ TEST_F(StreamedDocumentTest, ALargeArrayIsReadInBoundedMemory) {
 }
 
 TEST_F(StreamedDocumentTest, AnArrayOfMillionsOfSmallElementsOpensInBoundedMemory) {
+#ifdef QUILLMARROW_SANITIZE
+  GTEST_SKIP() << "the peak memory of a sanitized build is the sanitizers'";
+#endif
   // Nothing kept per element: 3,000,000 of them, of which a row window loads a few.
   const QString data = Folder + "/small.json";
   WriteArray(data, "[\n", 3000000, [](int id) { return "{\"i\":" + QByteArray::number(id) + '}'; }, "]\n");

@@ -183,7 +183,7 @@ TEST(SessionFile, BadFilesGiveDefaultsOrTheirErrorNeverACrash) {
       {"no section", "[Other]\nErrorsToAllow=1\n"},
       {"garbage values", "[Load]\nErrorsToAllow=abc\nLoadRows=1e3\nSkipRows=99999999999\nSublevel=x\nMapColumns=yes\n"},
       {"no key lines", "[Load]\n=\n==\n[\n]]]\nErrorsToAllow\n"},
-      {"binary", QByteArray("\0\xff\xfe[Load\0]\n\x01=\x02", 16)},
+      {"binary", QByteArray("\0\xff\xfe[Load\0]\n\x01=\x02", 14)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
