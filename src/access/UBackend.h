@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/UException.h"
 #include "platform/UNameValueList.h"
 
 class TConnection;
@@ -68,6 +69,10 @@ class TDbSession {
   // refused, failedRow (when given) gets its 1-based number.
   virtual qint64 CopyIn(const QString& target, const QByteArray& data, int* failedRow);
 };
+
+// What a client throws for a text parameter whose character at (0-based) is an unpaired UTF-16
+// surrogate, which has no UTF-8 form.
+Exception UnpairedSurrogateError(const TParam& param, const QString& text, qsizetype at);
 
 // Opens a session through unixODBC with the provider's connection string; throws EDatabaseError
 // with the driver's message.

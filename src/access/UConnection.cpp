@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "access/UBackend.h"
+#include "access/UUniQuery.h"
 #include "access/UUniProvider.h"
 #include "platform/UAppSettings.h"
 
@@ -132,6 +133,14 @@ void TConnection::AppendCopyRow(const std::vector<TParam>& row, QByteArray& data
 qint64 TConnection::CopyIn(const QString& target, const QByteArray& data, int* failedRow) {
   if (failedRow) *failedRow = 0;
   return RequireSession().CopyIn(target, data, failedRow);
+}
+
+Exception UnpairedSurrogateError(const TParam& param, const QString& text, qsizetype at) {
+  return Exception(QStringLiteral("The text of parameter %1 holds an unpaired UTF-16 surrogate (U+%2) at character %3, "
+                                  "which has no UTF-8 form")
+                       .arg(param.Name().isEmpty() ? QStringLiteral("?") : param.Name(),
+                            QString::number(text.at(at).unicode(), 16).toUpper())
+                       .arg(at + 1));
 }
 
 TTransactionStatus TDbSession::TransactionStatus() const { return TTransactionStatus::Unknown; }

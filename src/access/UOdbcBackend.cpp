@@ -84,11 +84,7 @@ TBinding Encode(const TParam& param, bool utf8, QByteArray* buffer) {
   if (utf8) {
     const qsizetype unpaired = IndexOfUnpairedSurrogate(text);
     if (unpaired >= 0)
-      throw Exception(QStringLiteral("The text of parameter %1 holds an unpaired UTF-16 surrogate (U+%2) at character "
-                                     "%3, which has no UTF-8 form")
-                          .arg(param.Name().isEmpty() ? QStringLiteral("?") : param.Name(),
-                               QString::number(text.at(unpaired).unicode(), 16).toUpper())
-                          .arg(unpaired + 1));
+      throw UnpairedSurrogateError(param, text, unpaired);
     *buffer = text.toUtf8();
     const SQLULEN size = std::max<SQLULEN>(1, static_cast<SQLULEN>(buffer->size()));
     const SQLSMALLINT sqlType = IsLongText(type) ? SQL_LONGVARCHAR : SQL_VARCHAR;

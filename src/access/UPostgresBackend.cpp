@@ -268,11 +268,7 @@ TSentParam Encode(const TParam& param) {
     const QString text = value.toString();
     const qsizetype unpaired = IndexOfUnpairedSurrogate(text);
     if (unpaired >= 0)
-      throw Exception(QStringLiteral("The text of parameter %1 holds an unpaired UTF-16 surrogate (U+%2) at character "
-                                     "%3, which has no UTF-8 form")
-                          .arg(param.Name().isEmpty() ? QStringLiteral("?") : param.Name(),
-                               QString::number(text.at(unpaired).unicode(), 16).toUpper())
-                          .arg(unpaired + 1));
+      throw UnpairedSurrogateError(param, text, unpaired);
     sent.Data = text.toUtf8();
     // The server keeps no NUL inside a text, and refuses it in the words it uses for a literal.
     if (sent.Data.contains('\0'))

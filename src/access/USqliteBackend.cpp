@@ -245,11 +245,7 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, int position, const TParam& para
     buffer.clear();
     const qsizetype unpaired = AppendUtf8(text, buffer);
     if (unpaired >= 0)
-      throw Exception(QStringLiteral("The text of parameter %1 holds an unpaired UTF-16 surrogate (U+%2) at character "
-                                     "%3, which has no UTF-8 form")
-                          .arg(param.Name().isEmpty() ? QStringLiteral("?") : param.Name(),
-                               QString::number(text.at(unpaired).unicode(), 16).toUpper())
-                          .arg(unpaired + 1));
+      throw UnpairedSurrogateError(param, text, unpaired);
     result = bindBuffer();
   }
   Check(result, db);
