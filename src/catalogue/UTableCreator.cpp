@@ -222,6 +222,10 @@ QString TTableCreator::NormalizeName(const QString& name, int maxLength) const {
   for (const QString& invalid : FInvalidChars) result.remove(invalid);
   for (const QString& replace : FReplaceChars) result.replace(replace, QStringLiteral("_"));
   for (const QString& replace : FWideReplaceChars) result.replace(replace, QStringLiteral("_"));
+  // A line break or another control character cannot stand in a session file's line, nor "*" in
+  // its list of destination fields: a column named with one could not be named by a session.
+  for (QChar& c : result)
+    if (c.category() == QChar::Other_Control || c == u'*') c = u'_';
   return AdjustName(CutName(result, maxLength));
 }
 

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "catalogue/UDBDictionary.h"
+#include "catalogue/UTableCreator.h"
 #include "connection/UDBObjectFactory.h"
 #include "connection/ULogonOption.h"
 #include "destination/UTableDestOptions.h"
@@ -202,6 +203,9 @@ void TImportCommand::MapColumnsByName(const QString& sessionFile) {
   map.SetDestOptions(dest);
   map.SetView(&view);
   map.RefreshForTable();
+  // A table this command made from the data has the source's names as the kind's creator cleans
+  // them ("it's" became "its"): the next run into it must find them under those names.
+  const std::unique_ptr<TTableCreator> creator = TDBObjectFactory::CreateTableCreator(FDest.GetDBType());
   QStringList unmatched;
   for (TFieldMapRow& row : view.Rows) {
     // By name only: the match by position that the map falls back on when the counts agree would
@@ -209,7 +213,9 @@ void TImportCommand::MapColumnsByName(const QString& sessionFile) {
     QString flattened = row.FileColumn.trimmed();
     flattened.replace(u'.', u'_').replace(u':', u'_').replace(u'\\', u'_');
     const bool byName = row.TableField.compare(row.FileColumn.trimmed(), Qt::CaseInsensitive) == 0 ||
-                        row.TableField.compare(flattened, Qt::CaseInsensitive) == 0;
+                        row.TableField.compare(flattened, Qt::CaseInsensitive) == 0 ||
+                        (creator && row.TableField.compare(creator->NormalizeFieldName(row.FileColumn).replace(u'=', u'_'),
+                                                           Qt::CaseInsensitive) == 0);
     if (!byName) row.TableField.clear();
     row.Include = !row.TableField.isEmpty();
     if (!row.Include) unmatched.append(row.FileColumn);

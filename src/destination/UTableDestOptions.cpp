@@ -50,6 +50,8 @@ QString PartSeparatorOf(const QString& text) {
 
 bool HoldsSeparator(const QString& part) { return part.contains(ItemSeparator) || part.contains(PartSeparator); }
 
+bool HoldsLineBreak(const QString& part) { return part.contains(u'\n') || part.contains(u'\r'); }
+
 QString JoinLines(const QStringList& lines) { return lines.join(CrLf); }
 
 }  // namespace
@@ -99,6 +101,11 @@ QString TTableDestOptions::DestFieldsText() const {
       throw Exception(QStringLiteral("TTableDestOptions.SaveToFile: a field name, format or NULLIF value cannot hold "
                                      "\"|\" or \"*\": ") +
                       parts.join(PartSeparator));
+    // The session file's line would end inside the field, which would come back under another name.
+    if (HoldsLineBreak(parts[0]) || HoldsLineBreak(parts[2]) || HoldsLineBreak(parts[3]))
+      throw Exception(QStringLiteral("TTableDestOptions.SaveToFile: a field name, format or NULLIF value cannot hold "
+                                     "a line break: ") +
+                      EscapeControlChars(parts.join(PartSeparator)));
     QString type = parts[1];
     type.replace(ItemSeparator, QStringLiteral(" ")).replace(PartSeparator, QStringLiteral(" "));
     items.append(QStringList({parts[0], type, parts[2], parts[3]}).join(PartSeparator));

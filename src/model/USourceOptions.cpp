@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/UException.h"
 #include "platform/UIniFile.h"
 #include "platform/UStringUtils.h"
 #include "typing/UTableStruct.h"
@@ -44,6 +45,13 @@ TDataReader* TSourceOptions::Reader() const {
 std::unique_ptr<TTableStruct> TSourceOptions::CreateTableStruct() const { return std::make_unique<TTableStruct>(); }
 
 void TSourceOptions::SaveToIni(TIniFile& ini, const QString& section) const {
+  // Such a name would come back split in two or under another name, and every later column of
+  // the selection with it.
+  for (const QString& name : SelectedColumnNames)
+    if (name.contains(Separator) || name.contains(u'\n') || name.contains(u'\r'))
+      throw Exception(QStringLiteral("SourceOptions.SaveToFile: a selected column name cannot hold \"|\" or a line "
+                                     "break: ") +
+                      EscapeControlChars(name));
   QStringList columns;
   for (int index : SelectedIndexes) columns.append(QString::number(qint64(index) + 1));
   ini.WriteString(section, ColumnsKey, columns.join(Separator));
