@@ -4,27 +4,24 @@
 #   scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]
 #   scripts/fuzz.sh fuzz_parse_string 300
 #
-# The build goes to build-fuzz/ (FUZZ_BUILD_DIR to change it), configured once with clang,
-# -DQUILLMARROW_FUZZ=ON and the engine under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The build is the sanitizer build of scripts/sanitize.sh (build-sanitize/, FUZZ_BUILD_DIR to change
+# it): clang, -DQUILLMARROW_FUZZ=ON and the engine under AddressSanitizer and UndefinedBehaviorSanitizer.
 # fuzz/corpus/TARGET/ holds the seeds and is only read; inputs the run finds go to
-# build-fuzz/corpus/TARGET/, crashing inputs to build-fuzz/artifacts/TARGET/. fuzz/TARGET.dict is
-# used when it exists. Exits non-zero when the target found a crash.
+# BUILD/corpus/TARGET/, crashing inputs to BUILD/artifacts/TARGET/. fuzz/TARGET.dict is used when it
+# exists. The run lasts SECONDS of wall time (-max_total_time). Exits non-zero when the target found
+# a crash.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 target=${1:?usage: scripts/fuzz.sh TARGET [SECONDS] [libFuzzer options...]}
 seconds=${2:-60}
 shift $(($# < 2 ? $# : 2))
-build=${FUZZ_BUILD_DIR:-$top/build-fuzz}
+build=${FUZZ_BUILD_DIR:-$top/build-sanitize}
 
 if [[ ! -f "$top/fuzz/$target.cpp" ]]; then
   echo "fuzz.sh: no fuzz/$target.cpp" >&2
   exit 2
 fi
-if [[ ! -f "$build/build.ninja" ]]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-    -DQUILLMARROW_FUZZ=ON -DBUILD_TESTING=OFF -DQUILLMARROW_BENCHMARKS=OFF >/dev/null
-fi
+"$top/scripts/sanitize-configure.sh" "$build"
 cmake --build "$build" --target "$target" -- -j"$(nproc)"
 
 corpus=$build/corpus/$target

@@ -36,6 +36,10 @@ class TParam {
   TFieldType DataType() const { return FDataType; }
   const QVariant& Value() const { return FValue; }
   bool IsNull() const { return FValue.isNull(); }
+  // The length of a text value, 0 for other values.
+  qsizetype TextSize() const {
+    return FValue.typeId() == QMetaType::QString ? static_cast<const QString*>(FValue.constData())->size() : 0;
+  }
 
   void SetAsString(const QString& value) { Set(ftString, value); }
   void SetAsWideString(const QString& value) { Set(ftWideString, value); }

@@ -492,6 +492,15 @@ void TJsonReader::ReadRow() {
     ClearRowValues();
 }
 
+void TJsonReader::Close() {
+  ClearRowValues();
+  for (QString& text : FSlotTexts) text = QString();
+  if (FCurrentRecord) {
+    FCurrentValue = nullptr;
+    FCurrentRecord.reset();
+  }
+}
+
 QString TJsonReader::ColumnValueNoFileName(int index) const {
   if (FRowIndex > FRowCount - 1)
     throw Exception(QStringLiteral("TJsonReader.ColumnValueNoFileName row index %1 out of range, should little than %2")
@@ -502,6 +511,14 @@ QString TJsonReader::ColumnValueNoFileName(int index) const {
   // A nested value's text was made for this row already: shared, not copied.
   const QString& text = FSlotTexts.at(slot);
   if (!value.isEmpty() && value.data() == text.constData() && value.size() == text.size()) return text;
+  if (value.size() >= SharedValueLength) {
+    // Made once and shared from then on: the reading thread, the type sample and the converter
+    // each ask for it, and a value of many megabytes must not be copied for each of them.
+    QString& stored = FSlotTexts[size_t(slot)];
+    stored = value.toString();
+    FSlotValues[size_t(slot)] = stored;
+    return stored;
+  }
   return value.toString();
 }
 

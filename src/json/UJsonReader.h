@@ -28,7 +28,9 @@ class TJsonReader : public TFileReader {
 
   // Throws what the record-reader cache and LocateDataItem throw.
   void Open() override;
-  void Close() override {}
+  // Lets go of the last record read (its tree and its long values): a reader that read a type
+  // sample is opened again for the run, and a record of many megabytes must not wait meanwhile.
+  void Close() override;
   int RecordIndex() const override { return FRowIndex + 1; }
   void GotoIndex(int recordNo) override;
   bool HasNext() const override { return FRowIndex < FRowCount; }
@@ -150,9 +152,11 @@ class TJsonReader : public TFileReader {
   QStringList FSlotNames;
   std::vector<int> FColumnSlots;          // column index -> slot
   std::vector<int> FSlotBuckets;          // open addressing over FSlotNames; -1 empty
-  std::vector<QStringView> FSlotValues;
+  // A value at least this long is made into its own text once per row (in FSlotTexts) and shared.
+  static constexpr qsizetype SharedValueLength = 4096;
+  mutable std::vector<QStringView> FSlotValues;
   std::vector<char> FSlotPresent;         // the record has the member (its value may be "")
-  std::vector<QString> FSlotTexts;        // compact JSON of nested values, viewed by FSlotValues
+  mutable std::vector<QString> FSlotTexts;  // compact JSON of nested values and long values, viewed by FSlotValues
   std::vector<int> FSlotGuess;            // member position in a record -> its slot last time
   QString FNameBuffer;                    // nested column names are built here
 };

@@ -77,7 +77,9 @@ void TFileLogAppender::Append(const QString& text) {
 void TMemoryLogAppender::Append(const QString& text) {
   Lines.append(QDateTime::currentDateTime().toString(TimeFormat) + u'\t' + text);
   if (MaxLength == 0) return;
-  if (AppendCount < 1000) {
+  // A line longer than the whole log (the head of a file of huge records) is cut at once rather
+  // than kept until the next check.
+  if (AppendCount < 1000 && Lines.back().size() <= MaxLength) {
     ++AppendCount;
     return;
   }

@@ -191,6 +191,18 @@ QString TBlockTextReader::ReadLine() {
   while (!FindLineEnd(&lineEnd, &next)) Refill();
   FCurrentLine = DecodeLine(FBuffer.constData() + FBegin, lineEnd - FBegin);
   FBegin = next;
+  if (FBuffer.size() > 2 * FBlockSize && FEnd - FBegin <= FBlockSize) {
+    // The line that grew the buffer is decoded: its bytes go now, not while its record is written.
+    const qsizetype kept = FEnd - FBegin;
+    QByteArray smaller(FBlockSize + LineHeadroom, Qt::Uninitialized);
+    memcpy(smaller.data(), FBuffer.constData() + FBegin, size_t(kept));
+    FBuffer.swap(smaller);
+    FLfScanned = std::max<qsizetype>(FLfScanned - FBegin, 0);
+    FCrScanned = std::max<qsizetype>(FCrScanned - FBegin, 0);
+    FNextLf = FNextLf >= FBegin ? FNextLf - FBegin : -1;
+    FEnd = kept;
+    FBegin = 0;
+  }
   return FCurrentLine;
 }
 
@@ -564,7 +576,15 @@ QString JoinedHeadLines(const QString& fileName, int count) {
   reader.SetEncodingName(encoding);
   reader.SetStartPosition(0);
   QStringList lines;
-  while (lines.size() < count && reader.HasMoreLines()) lines.append(RightTrimmed(reader.ReadLine()));
+  // At most as many characters as the preview of a file of one or two lines: a head of records of
+  // megabytes each would otherwise be a log line of hundreds of megabytes.
+  qint64 characters = 0;
+  while (lines.size() < count && characters < PreviewCharacters && reader.HasMoreLines()) {
+    QString line = RightTrimmed(reader.ReadLine());
+    if (characters + line.size() > PreviewCharacters) line.truncate(qsizetype(PreviewCharacters - characters));
+    characters += line.size();
+    lines.append(line);
+  }
   return lines.join(QStringLiteral("\r\n"));
 }
 

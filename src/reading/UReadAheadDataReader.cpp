@@ -8,6 +8,11 @@ namespace {
 
 // Records handed over at once: the lock is taken once per block, not per record.
 constexpr int BlockRows = 64;
+// Records of megabytes each must not be read ahead a thousand at a time: a block is handed over
+// once its values hold this many characters, and no block is read while those waiting hold more
+// than QueuedChars (one block always may, however large its one record).
+constexpr qsizetype BlockChars = qsizetype(1) << 20;
+constexpr qsizetype QueuedChars = qsizetype(8) << 20;
 
 }  // namespace
 
@@ -37,6 +42,8 @@ void TReadAheadDataReader::GotoIndex(int recordNo) {
 void TReadAheadDataReader::Start() {
   FStopping = false;
   FBlocks.clear();
+  FBlockChars.clear();
+  FQueuedChars = 0;
   FTaken.clear();
   FAt = 0;
   FThread = std::thread([this] { Read(); });
@@ -52,6 +59,8 @@ void TReadAheadDataReader::Stop() {
   FChanged.notify_all();
   FThread.join();
   FBlocks.clear();
+  FBlockChars.clear();
+  FQueuedChars = 0;
   FTaken.clear();
   FAt = 0;
 }
@@ -61,15 +70,21 @@ void TReadAheadDataReader::Read() {
   TDataReader* inner = InnerReader();
   const int columns = inner->ColumnCount();
   std::vector<TRow> block;
+  qsizetype blockChars = 0;
   block.reserve(FBlockRows);
   const auto hand = [&]() {
     std::unique_lock<std::mutex> guard(FLock);
-    FChanged.wait(guard, [&] { return FStopping || FBlocks.size() < FMaxBlocks; });
+    FChanged.wait(guard, [&] {
+      return FStopping || FBlocks.empty() || (FBlocks.size() < FMaxBlocks && FQueuedChars + blockChars <= QueuedChars);
+    });
     if (FStopping) return false;
     FBlocks.push_back(std::move(block));
+    FBlockChars.push_back(blockChars);
+    FQueuedChars += blockChars;
     guard.unlock();
     FChanged.notify_all();
     block = {};
+    blockChars = 0;
     block.reserve(FBlockRows);
     return true;
   };
@@ -96,13 +111,14 @@ void TReadAheadDataReader::Read() {
       row.End = !inner->HasNext();
       if (!row.End) {
         Capture(row, columns);
+        for (const QString& value : row.Filtered) blockChars += value.size();
         inner->Next();
       }
     } catch (const std::exception& error) {
       fail(error);
     }
     const bool end = block.back().End;
-    if ((end || block.size() >= FBlockRows) && !hand()) return;
+    if ((end || block.size() >= FBlockRows || blockChars >= BlockChars) && !hand()) return;
     if (end) return;
     {
       const std::lock_guard<std::mutex> guard(FLock);
@@ -155,6 +171,8 @@ void TReadAheadDataReader::TakeRow() {
     FChanged.wait(guard, [&] { return !FBlocks.empty(); });
     FTaken = std::move(FBlocks.front());
     FBlocks.pop_front();
+    FQueuedChars -= FBlockChars.front();
+    FBlockChars.pop_front();
     guard.unlock();
     FChanged.notify_all();
     FAt = 0;

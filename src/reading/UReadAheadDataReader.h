@@ -6,11 +6,11 @@
 // the copy for the bad-rows file, the row count, and the lines the inner reader logs, which are
 // held back on the reading thread and logged when the loop reaches their record.
 //
-// Reading starts with GotoIndex and runs at most a bounded number of records ahead; records read
-// ahead of a loop that stops (a Stop, the error limit) are dropped unseen. Before GotoIndex and
-// after Close every call goes straight to the inner reader. The inner reader is used only by the
-// reading thread while it runs, but for RecordText of a copy, the column names and counts and the
-// descriptions, which do not change while records are read.
+// Reading starts with GotoIndex and runs at most a bounded number of records (and characters of
+// values) ahead; records read ahead of a loop that stops (a Stop, the error limit) are dropped
+// unseen. Before GotoIndex and after Close every call goes straight to the inner reader. The inner
+// reader is used only by the reading thread while it runs, but for RecordText of a copy, the column
+// names and counts and the descriptions, which do not change while records are read.
 
 #include <condition_variable>
 #include <deque>
@@ -81,6 +81,8 @@ class TReadAheadDataReader : public TFilterDataReader {
   std::mutex FLock;
   std::condition_variable FChanged;
   std::deque<std::vector<TRow>> FBlocks;  // read, not yet taken; the reading thread appends
+  std::deque<qsizetype> FBlockChars;      // the characters of each block's values
+  qsizetype FQueuedChars = 0;             // their sum; under FLock
   bool FStopping = false;                 // under FLock
   std::vector<TRow> FTaken;               // the block the current record is from
   size_t FAt = 0;                         // the current record's place in FTaken

@@ -78,6 +78,7 @@ void TOneByOneExecutor::Start() {
     FValues.clear();
     for (qsizetype i = 0; i < FFieldNames.size(); ++i) FValues.emplace_back(paramNames.value(i));
     FPendingCount = 0;
+    FPendingChars = 0;
     FRecordNumber = 0;
     FWrittenCount = 0;
     FKeptCount = 0;
@@ -186,7 +187,9 @@ void TOneByOneExecutor::Write(int recordNumber) {
     return;
   }
   KeepPending(recordNumber);
-  if ((recordNumber + 1) % FCommitInterval != 0) return;
+  // Records of megabytes each are not kept a thousand at a time for a transaction that may have to
+  // be written again: past PendingCharsLimit characters of values it commits early.
+  if ((recordNumber + 1) % FCommitInterval != 0 && FPendingChars < PendingCharsLimit) return;
   TLostRecords lost = CommitAndContinue();
   FKeptCount = recordNumber + 1;
   if (lost.Numbers.isEmpty()) return;
@@ -214,6 +217,7 @@ void TOneByOneExecutor::KeepPending(int recordNumber) {
     FPending.push_back({recordNumber, FValues});
   }
   ++FPendingCount;
+  for (const TParam& value : FValues) FPendingChars += value.TextSize();
 }
 
 QString TOneByOneExecutor::LostText(const TLostRecords& lost) {
@@ -235,6 +239,7 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::CommitAndContinue() {
   FPrologueKept = true;
   connection.StartTransaction();
   FPendingCount = 0;
+  FPendingChars = 0;
   return {};
 }
 
@@ -323,6 +328,7 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransacti
                               .arg(lost.Numbers.size()));
   FValues = current;
   FPendingCount = 0;
+  FPendingChars = 0;
   return lost;
 }
 
@@ -343,6 +349,7 @@ void TOneByOneExecutor::Finish() {
     }
   }
   FPendingCount = 0;
+  FPendingChars = 0;
   FKeptCount = FWrittenCount;
   AddLost(lost.Numbers, lost.Reason);
 }

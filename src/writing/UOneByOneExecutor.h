@@ -119,4 +119,6 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // The first FPendingCount entries are in use; the others keep their storage for reuse.
   std::vector<TPendingRecord> FPending;
   size_t FPendingCount = 0;
+  qsizetype FPendingChars = 0;  // characters of the text values among them
+  static constexpr qsizetype PendingCharsLimit = qsizetype(32) << 20;
 };
