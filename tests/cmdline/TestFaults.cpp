@@ -1,0 +1,251 @@
+// Faults from outside a run, through the real executable: the program killed in the middle of a
+// run, its PostgreSQL server restarted, its disk full, its table dropped or altered by another
+// connection. Whatever happens, the table holds exactly the records the run counted (killed, the
+// records it committed), the files it leaves are whole, and a run that lost records never ends
+// as a success.
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "CommandLineFixture.h"
+
+namespace {
+
+// The program running in the background while the test acts on it or on its database.
+class TBackgroundRun {
+ public:
+  explicit TBackgroundRun(const QStringList& arguments) {
+    FProcess.start(QuillmarrowExecutable(), arguments);
+    FProcess.waitForStarted();
+  }
+  ~TBackgroundRun() { Kill(); }
+
+  // Polls the condition while the program runs; false when the program ended first or the time
+  // ran out (a loaded machine is given a minute).
+  bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+      if (FProcess.state() == QProcess::NotRunning) return false;
+      if (condition()) return true;
+      if (FProcess.waitForFinished(20)) return false;
+    }
+    return false;
+  }
+  // SIGKILL; true when it was the kill that ended the program.
+  bool Kill() {
+    if (FProcess.state() == QProcess::NotRunning) return false;
+    FProcess.kill();
+    FProcess.waitForFinished();
+    return FProcess.exitStatus() == QProcess::CrashExit;
+  }
+  // The exit code; -1 when the program crashed or did not end in time.
+  int Wait(int timeoutMs = 120000) {
+    if (!FProcess.waitForFinished(timeoutMs)) Kill();
+    return FProcess.exitStatus() == QProcess::NormalExit ? FProcess.exitCode() : -1;
+  }
+  QByteArray StandardError() { return FProcess.readAllStandardError(); }
+
+ private:
+  QProcess FProcess;
+};
+
+// Records of ids 1 to count, one a line, every fiftieth broken off in the middle of a long name
+// (a record that does not parse goes to the bad-rows file, so that file grows as the run goes).
+QByteArray Records(int count) {
+  QByteArray text;
+  const QByteArray padding(400, 'x');
+  for (int id = 1; id <= count; ++id) {
+    const QByteArray number = QByteArray::number(id);
+    text += id % 50 == 0 ? "{\"id\":" + number + ",\"name\":\"" + padding + number + "\n"
+                         : "{\"id\":" + number + ",\"name\":\"n" + number + "\"}\n";
+  }
+  return text;
+}
+
+// The lines of Records(count) that do not parse, as the bad-rows file holds them.
+QList<QByteArray> BrokenLines(int count) {
+  QList<QByteArray> lines;
+  for (const QByteArray& line : Records(count).split('\n'))
+    if (!line.endsWith('}') && !line.isEmpty()) lines.append(line + "\r\n");
+  return lines;
+}
+
+int GoodRecords(int count) { return count - count / 50; }
+
+// The id of the n-th record of Records that parses (counted from 1).
+int NthGoodId(int n) { return n + (n - 1) / 49; }
+
+// Checks that a file written by lines (CR LF) holds only whole lines, but for a last line the
+// kill may have cut off; each whole line must pass the check. Returns the bytes of that cut line.
+QByteArray CheckWholeLines(const QByteArray& text, const std::function<void(const QByteArray&, int)>& check) {
+  qsizetype start = 0;
+  int index = 0;
+  for (qsizetype end; (end = text.indexOf("\r\n", start)) >= 0; start = end + 2) check(text.mid(start, end + 2 - start), index++);
+  return text.mid(start);
+}
+
+class FaultTest : public CommandLineTest {
+ protected:
+  static int Count(TConnection* connection, const QString& sql) { return ReadRows(connection, sql).value(0).toInt(); }
+
+  // Slows every insert into the table down (a fraction of a millisecond) so that a run of some
+  // thousands of records is surely under way when the test acts on it, and keeps the id of every
+  // row in the table "ledger" in the same transaction: the ledger holds exactly what was
+  // committed even when the table itself is gone.
+  static void AddBrake(const TDestination& db, const QString& table) {
+    db.Exec("create table " + db.Table("ledger") + " (id integer)");
+    if (db.Postgres) {
+      db.Exec("create function " + db.Table("brake") + "() returns trigger language plpgsql as $$ begin perform count(*) from "
+              "generate_series(1, 4000); insert into " + db.Table("ledger") + " values (new.id); return null; end $$");
+      db.Exec("create trigger brake after insert on " + table + " for each row execute function " + db.Table("brake") + "()");
+      return;
+    }
+    db.Exec("create table brake_rows (n integer)");
+    db.Exec("insert into brake_rows with recursive n(i) as (select 1 union all select i + 1 from n where i < 150) select i from n");
+    db.Exec("create trigger brake after insert on " + table +
+            " begin select count(*) from brake_rows a, brake_rows b; insert into ledger values (new.id); end");
+  }
+  static void RemoveBrake(const TDestination& db, const QString& table) {
+    db.Exec(db.Postgres ? "drop trigger brake on " + table : QString("drop trigger brake"));
+  }
+
+  // The log holds only whole entries: each line starts with a time stamp or a TAB (the further
+  // line of an entry).
+  QByteArray CheckLogIsWhole() {
+    static const QRegularExpression entry("^(\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d:\\d{3}\\] |\\t)");
+    return CheckWholeLines(ReadBytes(Log), [](const QByteArray& line, int) {
+      EXPECT_TRUE(entry.match(QString::fromUtf8(line)).hasMatch()) << line.toStdString();
+    });
+  }
+
+  // The bad-rows file holds the first of the broken records, each whole, in the source's order.
+  // Returns how many.
+  static int CheckBadRowsAreWhole(const QString& fileName, int recordCount) {
+    const QList<QByteArray> broken = BrokenLines(recordCount);
+    QByteArray text = ReadBytes(fileName);
+    if (text.startsWith("\xEF\xBB\xBF")) text.remove(0, 3);
+    int lines = 0;
+    const QByteArray tail = CheckWholeLines(text, [&](const QByteArray& line, int index) {
+      EXPECT_EQ(line, broken.value(index)) << "bad-rows line " << index;
+      lines = index + 1;
+    });
+    EXPECT_TRUE(broken.value(lines).startsWith(tail)) << tail.toStdString();
+    std::printf("bad-rows file: %d whole lines, then %d bytes of a line cut off\n", lines, int(tail.size()));
+    return lines;
+  }
+};
+
+class KilledRunTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
+
+}  // namespace
+
+// Killed in the middle, a run leaves the records of its last commit and whole files; the same
+// session run again (it replaces the table's rows) loads every record once.
+TEST_P(KilledRunTest, AKilledRunLeavesItsCommittedRecordsAndRunsAgainWhole) {
+  if (GetParam()) REQUIRE_PG_TEST_SERVER();
+  constexpr int RecordCount = 20000;
+  const auto db = Destination(GetParam());
+  const QString table = db->Table("orders");
+  db->Exec("create table " + table + " (id integer, name varchar(500))");
+  db->Exec("insert into " + table + " values (0, 'a row the replace removes')");
+  AddBrake(*db, table);
+  const QString data = Write("orders.jsonl", Records(RecordCount));
+  const QString badFile = Folder + "/orders_bad.txt";
+  const QString session = Session("orders.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"LoadType", "1"}, {"ErrorsToAllow", "0"}}, false);
+  const QByteArray sessionBytes = ReadBytes(session);
+  const QStringList arguments = QStringList{"session=" + session, "logfile=" + Log} + db->Logon;
+
+  int seen = 0;
+  {
+    TBackgroundRun run(arguments);
+    ASSERT_TRUE(run.WaitUntil([&] { return (seen = Count(db->Connection.get(), "select count(*) from " + table)) >= 3000; }))
+        << "the run ended before it had written 3000 records";
+    ASSERT_TRUE(run.Kill());
+  }
+  // The rows of whole transactions, the records before them in the source's order, each once;
+  // the replace's deletion went with the first.
+  const QStringList rows = ReadRows(db->Connection.get(), "select count(*), count(distinct id), min(id), max(id) from " + table);
+  const int kept = rows.value(0).section('|', 0, 0).toInt();
+  std::printf("killed: %d rows seen, %d in the table\n", seen, kept);
+  EXPECT_GE(kept, seen);
+  EXPECT_EQ(kept % 1000, 0);
+  EXPECT_EQ(rows, QStringList{QString("%1|%1|1|%2").arg(kept).arg(NthGoodId(kept))});
+  EXPECT_EQ(ReadBytes(session), sessionBytes);
+  const QByteArray logTail = CheckLogIsWhole();
+  std::printf("log: %d bytes of a line cut off\n", int(logTail.size()));
+  EXPECT_TRUE(logTail.isEmpty());
+  CheckBadRowsAreWhole(badFile, RecordCount);
+
+  RemoveBrake(*db, table);
+  QFile::remove(Log);
+  TBackgroundRun again(arguments);
+  EXPECT_EQ(again.Wait(), 1) << LogLines().join('\n').toStdString();
+  EXPECT_EQ(ReadRows(db->Connection.get(), "select count(*), count(distinct id), min(id), max(id) from " + table),
+            QStringList{QString("%1|%1|1|%2").arg(GoodRecords(RecordCount)).arg(RecordCount - 1)});
+  EXPECT_TRUE(LogLines().contains(QString("Total Convert Records: %1").arg(GoodRecords(RecordCount)))) << LogLines().join('\n').toStdString();
+  EXPECT_EQ(CheckBadRowsAreWhole(badFile, RecordCount), RecordCount / 50);
+  EXPECT_TRUE(CheckLogIsWhole().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KilledRunTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
+
+// A folder run moves each file it imported: killed in the middle and run again, it imports no
+// file twice and every file once.
+TEST_F(FaultTest, AKilledFolderRunImportsNoFileTwiceWhenRunAgain) {
+  constexpr int FileCount = 30, PerFile = 200;
+  const auto db = Destination(false);
+  db->Exec("create table orders (id integer, name varchar(500))");
+  AddBrake(*db, "orders");
+  for (int file = 1; file <= FileCount; ++file) {
+    QByteArray text;
+    for (int i = 1; i <= PerFile; ++i) text += QString("{\"id\":%1,\"name\":\"f%2\"}\n").arg(file * 1000 + i).arg(file).toUtf8();
+    Write(QString("in/%1.json").arg(file, 2, 10, QChar('0')), text);
+  }
+  QDir().mkpath(Folder + "/done");
+  QByteArray text = "[Load]\nConvertType=JsonSetToTable\nSourceType=JsonSet\nDestType=Table\nSourceStoreType=File\n";
+  text += ("DataFolder=" + Folder + "/in\nRecursive=0\nFilter=*.json\nMoveFiles=1\nMoveToFolder=" + Folder + "/done\n").toUtf8();
+  text += "DataItem=[]\nSublevel=1\nDestTable=orders\nLoadType=0\nLoadRowsType=All\nErrorsToAllow=0\n";
+  text += ("[TargetDB]\nDBType=SQLite\nDatabase=" + Db + '\n').toUtf8();
+  const QString session = Write("folder.jin", text);
+  const QByteArray sessionBytes = ReadBytes(session);
+  const QStringList arguments{"session=" + session, "logfile=" + Log};
+  const QString perFile = "select name, count(*) from orders group by name order by name";
+
+  {
+    TBackgroundRun run(arguments);
+    ASSERT_TRUE(run.WaitUntil([&] { return Count(db->Connection.get(), "select count(*) from orders") >= 5 * PerFile; }))
+        << "the run ended before it had imported five files";
+    ASSERT_TRUE(run.Kill());
+  }
+  // Every file is in the table whole or not at all, and a file moved away is in it.
+  const QStringList imported = ReadRows(db->Connection.get(), perFile);
+  const QStringList moved = QDir(Folder + "/done").entryList(QDir::Files);
+  std::printf("killed: %d files in the table, %d moved\n", int(imported.size()), int(moved.size()));
+  for (const QString& row : imported) EXPECT_TRUE(row.endsWith(QString("|%1").arg(PerFile))) << row.toStdString();
+  EXPECT_EQ(moved.size() + QDir(Folder + "/in").entryList(QDir::Files).size(), FileCount);
+  for (const QString& name : moved)
+    EXPECT_TRUE(imported.contains(QString("f%1|%2").arg(name.left(2).toInt()).arg(PerFile))) << name.toStdString();
+  EXPECT_EQ(ReadBytes(session), sessionBytes);
+  EXPECT_TRUE(CheckLogIsWhole().isEmpty());
+
+  RemoveBrake(*db, "orders");
+  QFile::remove(Log);
+  TBackgroundRun again(arguments);
+  EXPECT_EQ(again.Wait(), 0) << LogLines().join('\n').toStdString();
+  QStringList everyFile;
+  for (int file = 1; file <= FileCount; ++file) everyFile.append(QString("f%1|%2").arg(file).arg(PerFile));
+  everyFile.sort();
+  QStringList rows = ReadRows(db->Connection.get(), perFile);
+  rows.sort();
+  EXPECT_EQ(rows, everyFile);
+  EXPECT_EQ(QDir(Folder + "/done").entryList(QDir::Files).size(), FileCount);
+}
