@@ -117,6 +117,30 @@ class FaultTest : public CommandLineTest {
     db.Exec(db.Postgres ? "drop trigger brake on " + table : QString("drop trigger brake"));
   }
 
+  // Runs the statement on the database while the program writes to it. SQLite lets another
+  // connection write only between two of the program's transactions, a moment of some
+  // microseconds: the write lock is asked for until it is had there (a cheap try that fails at
+  // once), and the statement then runs while the program waits for the lock in its turn.
+  static void ChangeWhileRunning(const TDestination& db, const QString& sql, const QString& fileName) {
+    if (db.Postgres) return db.Exec(sql);
+    TConnection connection(QStringLiteral("SQLite"));
+    connection.SetDatabase(fileName);
+    connection.SetLoginTimeout(0);
+    connection.Connect();
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+      try {
+        connection.ExecSQL(QStringLiteral("begin immediate"));
+        break;
+      } catch (const std::exception&) {
+        if (timer.elapsed() > 30000) throw;
+      }
+    }
+    connection.ExecSQL(sql);
+    connection.ExecSQL(QStringLiteral("commit"));
+  }
+
   // The log holds only whole entries: each line starts with a time stamp or a TAB (the further
   // line of an entry).
   QByteArray CheckLogIsWhole() {
@@ -141,6 +165,65 @@ class FaultTest : public CommandLineTest {
     std::printf("bad-rows file: %d whole lines, then %d bytes of a line cut off\n", lines, int(tail.size()));
     return lines;
   }
+};
+
+// A PostgreSQL server of the test's own (scripts/pg-test-server.sh on a free loopback port), for a
+// test that stops the server: stopping the shared one would break the tests running beside it.
+class TPrivatePgServer {
+ public:
+  TPrivatePgServer() : FParent(QDir::tempPath() + "/qm-pg-XXXXXX") {
+    // The server runs as the user "postgres" when the tests run as root; it must reach its folder.
+    QFile::setPermissions(FParent.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    FFolder = FParent.path() + "/server";
+    if (Script("start") != 0) return;
+    for (const QByteArray& line : ReadBytes(FFolder + "/server.env").split('\n')) {
+      const QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1));
+      if (line.startsWith("QM_PG_HOST=")) Server.Host = value;
+      if (line.startsWith("QM_PG_PORT=")) Server.Port = value.toInt();
+      if (line.startsWith("QM_PG_USER=")) Server.User = value;
+      if (line.startsWith("QM_PG_PASSWORD=")) Server.Password = value;
+      if (line.startsWith("QM_PG_DATABASE=")) Server.Database = value;
+    }
+  }
+  ~TPrivatePgServer() { Script("stop"); }
+
+  bool Started() const { return Server.Port != 0; }
+  std::unique_ptr<TConnection> Connect() const {
+    auto connection = std::make_unique<TConnection>(QStringLiteral("PostgreSQL"));
+    connection->SetServer(Server.Host);
+    connection->SetPort(Server.Port);
+    connection->SetUsername(Server.User);
+    connection->SetPassword(Server.Password);
+    connection->SetDatabase(Server.Database);
+    connection->Connect();
+    return connection;
+  }
+  QStringList Logon() const {
+    return {"dbtype=PostgreSQL", "server=" + Server.Host, "port=" + QString::number(Server.Port), "database=" + Server.Database,
+            "username=" + Server.User, "password=" + Server.Password};
+  }
+  // Stops the server the fast way (every session is ended) and starts it again with the same
+  // settings; true when it runs again.
+  bool Restart() const {
+    const QString bin = qEnvironmentVariable("PG_BIN", "/usr/lib/postgresql/15/bin");
+    QStringList command{bin + "/pg_ctl", "-D", FFolder + "/data", "-l", FFolder + "/server.log", "-m", "fast", "-w", "restart"};
+    if (geteuid() == 0) command = QStringList{"-u", "postgres", "--"} + command;
+    return QProcess::execute(geteuid() == 0 ? "runuser" : command.takeFirst(), command) == 0;
+  }
+
+  TPgTestServer Server;
+
+ private:
+  int Script(const QString& action) const {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QUILLMARROW_SOURCE_DIR "/scripts/pg-test-server.sh", {action, FFolder});
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  }
+
+  QTemporaryDir FParent;
+  QString FFolder;
 };
 
 class KilledRunTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
@@ -248,4 +331,107 @@ TEST_F(FaultTest, AKilledFolderRunImportsNoFileTwiceWhenRunAgain) {
   rows.sort();
   EXPECT_EQ(rows, everyFile);
   EXPECT_EQ(QDir(Folder + "/done").entryList(QDir::Files).size(), FileCount);
+}
+
+// The server stopped and started again in the middle of a run: the run ends with the server's
+// message and not as a success, and every record it counted is in the table, once.
+TEST_F(FaultTest, AServerRestartedInTheMiddleEndsTheRunWithItsMessageAndKeepsWhatWasCounted) {
+  const TPrivatePgServer server;
+  ASSERT_TRUE(server.Started()) << "the test's own PostgreSQL server did not start";
+  TDestination db;
+  db.Postgres = true;
+  db.Connection = server.Connect();
+  db.Schema = "faults";
+  db.Exec("create schema faults");
+  const QString table = db.Table("orders");
+  db.Exec("create table " + table + " (id integer, name varchar(500))");
+  AddBrake(db, table);
+  constexpr int RecordCount = 20000;
+  const QString data = Write("orders.jsonl", Records(RecordCount));
+  for (const char* strategy : {"bulk", "one_by_one"}) {
+    SCOPED_TRACE(strategy);
+    QFile::remove(Log);
+    db.Exec("truncate " + table);
+    const QString session = Session(
+        "orders.jif", {{"SourceFile", data}, {"DestSchema", "faults"}, {"ErrorsToAllow", "0"}, {"WriteStrategy", strategy}}, false);
+    TBackgroundRun run(QStringList{"session=" + session, "logfile=" + Log} + server.Logon());
+    ASSERT_TRUE(run.WaitUntil([&] { return Count(db.Connection.get(), "select count(*) from " + table) >= 2000; }))
+        << "the run ended before it had written 2000 records";
+    ASSERT_TRUE(server.Restart());
+    EXPECT_EQ(run.Wait(), 1);
+    db.Connection = server.Connect();
+    const QStringList log = LogLines();
+    const QString logText = log.join('\n');
+    EXPECT_TRUE(logText.contains("terminating connection due to administrator command")) << logText.toStdString();
+    const int counted = log.filter(QRegularExpression("^Total Convert Records: \\d+$")).value(0).section(' ', 3).toInt();
+    const QStringList rows = ReadRows(db.Connection.get(), "select count(*), count(distinct id) from " + table);
+    std::printf("%s: %d records counted, %s rows (all, distinct) in the table\n", strategy, counted, qPrintable(rows.value(0)));
+    EXPECT_GE(counted, 2000);
+    EXPECT_EQ(rows, QStringList{QString("%1|%1").arg(counted)});
+  }
+}
+
+namespace {
+
+struct TTableChangeCase {
+  const char* Name;
+  bool Postgres;
+  const char* Change;     // "T" stands for the table
+  const char* Message;    // the server's, in the log
+  bool TableRemains;
+};
+
+const TTableChangeCase TableChangeCases[] = {
+    {"SQLite: the table dropped", false, "drop table T", "no such table: orders", false},
+    {"SQLite: a column dropped", false, "alter table T drop column name", "table orders has no column named name", true},
+    {"PostgreSQL: the table dropped", true, "drop table T", "does not exist", false},
+    {"PostgreSQL: a column dropped", true, "alter table T drop column name", "column \"name\" of relation \"orders\" does not exist", true},
+    {"PostgreSQL: a column's type changed", true, "alter table T alter column name type integer using 0",
+     "invalid input syntax for type integer: \"n", true},
+};
+
+}  // namespace
+
+// The destination table dropped or altered by another connection while a run writes to it: the
+// run ends with the server's message and not as a success, and it counts exactly the records
+// committed before (the ledger's rows, which the table's trigger wrote in the same transactions).
+TEST_F(FaultTest, ATableDroppedOrAlteredUnderARunEndsItWithTheServersMessageAndTrueCounts) {
+  constexpr int RecordCount = 20000;
+  // The first records of the transactions after the second carry a value of some megabytes:
+  // converting it keeps the program between two transactions long enough for SQLite's other
+  // connection to take its turn there.
+  QByteArray records = Lines(1, 2000);
+  for (int from = 2001; from <= RecordCount; from += 1000) {
+    records += from <= 6001 ? "{\"id\":" + QByteArray::number(from) + ",\"name\":\"" + QByteArray(1 << 21, 'x') + "\"}\n"
+                            : Lines(from, from);
+    records += Lines(from + 1, from + 999);
+  }
+  const QString data = Write("orders.jsonl", records);
+  for (const TTableChangeCase& c : TableChangeCases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Postgres && !PgTestServer()) continue;
+    QFile::remove(Log);
+    const auto db = Destination(c.Postgres);
+    const QString table = db->Table("orders");
+    db->Exec("create table " + table + " (id integer, name text)");
+    AddBrake(*db, table);
+    const QString session = Session("orders.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}}, false);
+    TBackgroundRun run(QStringList{"session=" + session, "logfile=" + Log} + db->Logon);
+    // From the first commit on, the change waits for its turn.
+    ASSERT_TRUE(run.WaitUntil([&] { return Count(db->Connection.get(), "select count(*) from " + db->Table("ledger")) >= 1000; }))
+        << "the run ended before it had written 1000 records";
+    ChangeWhileRunning(*db, QString(c.Change).replace("T", table), Db);
+    EXPECT_NE(run.Wait(), 0);
+    const QStringList log = LogLines();
+    const QString logText = log.join('\n');
+    EXPECT_TRUE(logText.contains(c.Message)) << logText.toStdString();
+    const int counted = log.filter(QRegularExpression("^Total Convert Records: \\d+$")).value(0).section(' ', 3).toInt();
+    const int committed = Count(db->Connection.get(), "select count(*) from " + db->Table("ledger"));
+    std::printf("%s: %d records counted, %d committed\n", c.Name, counted, committed);
+    EXPECT_GE(committed, 1000);
+    EXPECT_EQ(counted, committed) << logText.toStdString();
+    if (c.TableRemains) {
+      EXPECT_EQ(Count(db->Connection.get(), "select count(*) from " + table), committed);
+    }
+  }
 }
