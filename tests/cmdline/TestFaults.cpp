@@ -435,3 +435,105 @@ TEST_F(FaultTest, ATableDroppedOrAlteredUnderARunEndsItWithTheServersMessageAndT
     }
   }
 }
+
+namespace {
+
+// A file system of a megabyte of the test's own (a tmpfs: mounting one needs root), to be filled
+// up but for the room a case gives it.
+class TSmallDisk {
+ public:
+  explicit TSmallDisk(const QString& path) : FPath(path) {
+    QDir().mkpath(path);
+    FMounted = geteuid() == 0 && mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~TSmallDisk() {
+    if (FMounted) umount2(QFile::encodeName(FPath).constData(), MNT_DETACH);
+  }
+  bool Mounted() const { return FMounted; }
+  // Leaves room bytes free (whole pages), or none.
+  void Fill(qint64 room) const {
+    QFile filler(FPath + "/filler");
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray page(4096, '\0');
+    while (filler.write(page) == page.size()) {
+    }
+    ASSERT_TRUE(filler.resize(std::max<qint64>(filler.size() - room, 0)));
+  }
+
+ private:
+  QString FPath;
+  bool FMounted = false;
+};
+
+struct TFullDiskCase {
+  const char* Name;
+  const char* Full;  // what is on the full disk: "log", "bad-rows file" or "database"
+  qint64 Room;
+  int Exit;
+};
+
+const TFullDiskCase FullDiskCases[] = {
+    {"the log", "log", 0, 2},
+    {"the bad-rows file", "bad-rows file", 8192, 1},
+    {"the SQLite database", "database", 200 * 1024, 1},
+};
+
+}  // namespace
+
+// The disk of the log, the bad-rows file or the SQLite database full: the run does not end as a
+// success, it says so and why, and what it counted is in the table; the files stay whole.
+TEST_F(FaultTest, AFullDiskFailsTheRunWithItsReasonAndTrueCounts) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting the small file system of a full disk needs root";
+  constexpr int RecordCount = 5000;
+  for (const TFullDiskCase& c : FullDiskCases) {
+    SCOPED_TRACE(c.Name);
+    const QString full = c.Full, disk = Folder + "/disk";
+    const TSmallDisk small(disk);
+    if (!small.Mounted()) GTEST_SKIP() << "no tmpfs could be mounted at " << disk.toStdString();
+    Log = full == "log" ? disk + "/run.log" : Folder + "/run.log";
+    Db = full == "database" ? disk + "/out.db" : Folder + "/out.db";
+    QFile::remove(Log);
+    const auto db = Destination(false);
+    db->Exec("create table orders (id integer, name text)");
+    // Long names, so that the rows fill the database; records that do not parse, so that the
+    // bad-rows file has some to take.
+    const QString data = full == "bad-rows file" ? WriteFileIn(disk, "orders.jsonl", Records(RecordCount))
+                                                 : Write("orders.jsonl", Lines(1, RecordCount, "{\"id\":%1,\"name\":\"%1 lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore\"}\n"));
+    const QString badFile = data.left(data.lastIndexOf('.')) + "_bad.txt";
+    if (full == "log") {
+      // An earlier run's lines fill most of the log's first page: this run's first lines fit.
+      QByteArray earlier;
+      while (earlier.size() < 3800) earlier += "[2026-01-01 00:00:00:000] [info]\tan earlier run\r\n";
+      WriteBytes(Log, earlier);
+    }
+    small.Fill(c.Room);
+    const QString session = Session("orders.jif", {{"SourceFile", data}, {"ErrorsToAllow", "0"}}, false);
+    TBackgroundRun run(QStringList{"session=" + session, "logfile=" + Log} + db->Logon);
+    EXPECT_EQ(run.Wait(), c.Exit);
+    const QString standardError = QString::fromLocal8Bit(run.StandardError());
+    const QStringList log = LogLines();
+    const QString logText = log.join('\n');
+    EXPECT_TRUE(CheckLogIsWhole().isEmpty());
+    const int rows = Count(db->Connection.get(), "select count(*) from orders");
+    const QString total = log.filter(QRegularExpression("^Total Convert Records: \\d+$")).value(0);
+    std::printf("%s full: %s, %d rows in the table\n", c.Full, total.isEmpty() ? "no total" : qPrintable(total), rows);
+    if (full == "log") {
+      // Nothing is reported as done where the lines of the end could not go.
+      EXPECT_TRUE(standardError.contains("Cannot write log file \"" + Log + "\": No space left on device")) << standardError.toStdString();
+      EXPECT_TRUE(total.isEmpty()) << logText.toStdString();
+      continue;
+    }
+    EXPECT_EQ(total, QString("Total Convert Records: %1").arg(rows)) << logText.toStdString();
+    if (full == "bad-rows file") {
+      EXPECT_EQ(rows, GoodRecords(RecordCount));
+      const int filed = CheckBadRowsAreWhole(badFile, RecordCount);
+      const QString missed = QString("%1 failed records could not be written to the Bad File: Cannot write file \"%2\": "
+                                     "No space left on device").arg(RecordCount / 50 - filed).arg(badFile);
+      EXPECT_TRUE(logText.contains(missed)) << logText.toStdString();
+    } else {
+      EXPECT_TRUE(logText.contains("database or disk is full")) << logText.toStdString();
+      EXPECT_GT(rows, 0);
+      EXPECT_EQ(BadIds(badFile).size() + rows, RecordCount);
+    }
+  }
+}
