@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -129,16 +128,19 @@ class FaultTest : public CommandLineTest {
     connection.Connect();
     QElapsedTimer timer;
     timer.start();
-    for (;;) {
-      try {
-        connection.ExecSQL(QStringLiteral("begin immediate"));
-        break;
-      } catch (const std::exception&) {
-        if (timer.elapsed() > 30000) throw;
+    const auto untilDone = [&](const QString& statement) {
+      for (;;) {
+        try {
+          return connection.ExecSQL(statement);
+        } catch (const std::exception&) {
+          if (timer.elapsed() > 30000) throw;
+        }
       }
-    }
+    };
+    untilDone(QStringLiteral("begin immediate"));
     connection.ExecSQL(sql);
-    connection.ExecSQL(QStringLiteral("commit"));
+    // The commit waits for the program's readers to go.
+    untilDone(QStringLiteral("commit"));
   }
 
   // The log holds only whole entries: each line starts with a time stamp or a TAB (the further
@@ -207,9 +209,9 @@ class TPrivatePgServer {
   // settings; true when it runs again.
   bool Restart() const {
     const QString bin = qEnvironmentVariable("PG_BIN", "/usr/lib/postgresql/15/bin");
-    QStringList command{bin + "/pg_ctl", "-D", FFolder + "/data", "-l", FFolder + "/server.log", "-m", "fast", "-w", "restart"};
-    if (geteuid() == 0) command = QStringList{"-u", "postgres", "--"} + command;
-    return QProcess::execute(geteuid() == 0 ? "runuser" : command.takeFirst(), command) == 0;
+    const QStringList command{"-D", FFolder + "/data", "-l", FFolder + "/server.log", "-m", "fast", "-w", "restart"};
+    if (geteuid() == 0) return QProcess::execute("runuser", QStringList{"-u", "postgres", "--", bin + "/pg_ctl"} + command) == 0;
+    return QProcess::execute(bin + "/pg_ctl", command) == 0;
   }
 
   TPgTestServer Server;
