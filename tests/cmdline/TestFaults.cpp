@@ -246,7 +246,8 @@ TEST_P(KilledRunTest, AKilledRunLeavesItsCommittedRecordsAndRunsAgainWhole) {
   AddBrake(*db, table);
   const QString data = Write("orders.jsonl", Records(RecordCount));
   const QString badFile = Folder + "/orders_bad.txt";
-  const QString session = Session("orders.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"LoadType", "1"}, {"ErrorsToAllow", "0"}}, false);
+  const QString session = Session(
+      "orders.jif", {{"SourceFile", data}, {"DestSchema", db->Schema}, {"LoadType", "1"}, {"ErrorsToAllow", "0"}}, false);
   const QByteArray sessionBytes = ReadBytes(session);
   const QStringList arguments = QStringList{"session=" + session, "logfile=" + Log} + db->Logon;
 
@@ -269,7 +270,8 @@ TEST_P(KilledRunTest, AKilledRunLeavesItsCommittedRecordsAndRunsAgainWhole) {
   const QByteArray logTail = CheckLogIsWhole();
   std::printf("log: %d bytes of a line cut off\n", int(logTail.size()));
   EXPECT_TRUE(logTail.isEmpty());
-  CheckBadRowsAreWhole(badFile, RecordCount);
+  // Written through: every record that failed before the last commit is in it.
+  EXPECT_GE(CheckBadRowsAreWhole(badFile, RecordCount), NthGoodId(kept) / 50);
 
   RemoveBrake(*db, table);
   QFile::remove(Log);
@@ -402,12 +404,15 @@ const TTableChangeCase TableChangeCases[] = {
      "invalid input syntax for type integer: \"n", true},
 };
 
+class TableChangeTest : public FaultTest, public ::testing::WithParamInterface<bool> {};
+
 }  // namespace
 
 // The destination table dropped or altered by another connection while a run writes to it: the
 // run ends with the server's message and not as a success, and it counts exactly the records
 // committed before (the ledger's rows, which the table's trigger wrote in the same transactions).
-TEST_F(FaultTest, ATableDroppedOrAlteredUnderARunEndsItWithTheServersMessageAndTrueCounts) {
+TEST_P(TableChangeTest, ATableDroppedOrAlteredUnderARunEndsItWithTheServersMessageAndTrueCounts) {
+  if (GetParam()) REQUIRE_PG_TEST_SERVER();
   constexpr int RecordCount = 20000;
   // The first records of the transactions after the second carry a value of some megabytes:
   // converting it keeps the program between two transactions long enough for SQLite's other
@@ -420,8 +425,8 @@ TEST_F(FaultTest, ATableDroppedOrAlteredUnderARunEndsItWithTheServersMessageAndT
   }
   const QString data = Write("orders.jsonl", records);
   for (const TTableChangeCase& c : TableChangeCases) {
+    if (c.Postgres != GetParam()) continue;
     SCOPED_TRACE(c.Name);
-    if (c.Postgres && !PgTestServer()) continue;
     QFile::remove(Log);
     const auto db = Destination(c.Postgres);
     const QString table = db->Table("orders");
@@ -447,6 +452,9 @@ TEST_F(FaultTest, ATableDroppedOrAlteredUnderARunEndsItWithTheServersMessageAndT
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TableChangeTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
 
 namespace {
 
@@ -509,8 +517,10 @@ TEST_F(FaultTest, AFullDiskFailsTheRunWithItsReasonAndTrueCounts) {
     db->Exec("create table orders (id integer, name text)");
     // Long names, so that the rows fill the database; records that do not parse, so that the
     // bad-rows file has some to take.
+    const char* const longName = "{\"id\":%1,\"name\":\"%1 lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do "
+                                 "eiusmod tempor incididunt ut labore\"}\n";
     const QString data = full == "bad-rows file" ? WriteFileIn(disk, "orders.jsonl", Records(RecordCount))
-                                                 : Write("orders.jsonl", Lines(1, RecordCount, "{\"id\":%1,\"name\":\"%1 lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor incididunt ut labore\"}\n"));
+                                                 : Write("orders.jsonl", Lines(1, RecordCount, longName));
     const QString badFile = data.left(data.lastIndexOf('.')) + "_bad.txt";
     if (full == "log") {
       // An earlier run's lines fill most of the log's first page: this run's first lines fit.
