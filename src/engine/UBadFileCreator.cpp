@@ -19,7 +19,10 @@ bool CanCreate(const QString& fileName) {
 
 }  // namespace
 
-TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TTxtWriter>()) { FWriter->SetEncoding(QStringLiteral("UTF-8 + BOM")); }
+TBadFileCreator::TBadFileCreator() : FWriter(std::make_unique<TTxtWriter>()) {
+  FWriter->SetEncoding(QStringLiteral("UTF-8 + BOM"));
+  FWriter->WriteThrough = true;
+}
 
 TBadFileCreator::~TBadFileCreator() = default;
 
@@ -62,7 +65,7 @@ void TBadFileCreator::WriteRecord(const TRecordCopy& record) {
     try {
       OpenFile();
     } catch (const std::exception& error) {
-      TLog::GetLogger().Debug(QStringLiteral("Create bad file error: ") + ExceptionMessage(error));
+      Missed(QStringLiteral("Create bad file error: "), error);
       return;
     }
   }
@@ -77,8 +80,13 @@ void TBadFileCreator::WriteRecord(const TRecordCopy& record) {
     }
     FHasRows = true;
   } catch (const std::exception& error) {
-    TLog::GetLogger().Debug(QStringLiteral("Write bad file error: ") + ExceptionMessage(error));
+    Missed(QStringLiteral("Write bad file error: "), error);
   }
+}
+
+void TBadFileCreator::Missed(const QString& what, const std::exception& error) {
+  TLog::GetLogger().Debug(what + ExceptionMessage(error));
+  if (FMissedRows++ == 0) FMissReason = ExceptionMessage(error);
 }
 
 void TBadFileCreator::Finish() {

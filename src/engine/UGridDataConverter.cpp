@@ -93,11 +93,13 @@ void TGridDataConverter::EndConvert() {
   } catch (const std::exception& error) {
     HandleError(error);
     ReportUnkeptAsLost(ExceptionMessage(error));
+    ReportMissedBadRows();
     return;
   }
   ReportLostRecords();
   if (FBadFileCreator->HasBadRows())
     HandleError(Exception(QStringLiteral("Please see the Bad File: ") + FBadFileCreator->FileName() + u'.'));
+  ReportMissedBadRows();
   TIterativeConverter::EndConvert();
 }
 
@@ -107,9 +109,19 @@ void TGridDataConverter::AbortConvert() {
   } catch (const std::exception& error) {
     HandleError(error);
     ReportUnkeptAsLost(ExceptionMessage(error));
+    ReportMissedBadRows();
     return;
   }
   ReportLostRecords();
+  ReportMissedBadRows();
+}
+
+void TGridDataConverter::ReportMissedBadRows() {
+  const int missed = FBadFileCreator->MissedRows();
+  if (missed > 0)
+    HandleError(Exception(QStringLiteral("%1 failed records could not be written to the Bad File: %2")
+                              .arg(missed)
+                              .arg(FBadFileCreator->MissReason())));
 }
 
 void TGridDataConverter::DropKeptRecords() {

@@ -65,6 +65,9 @@ class TGridDataConverter : public TIterativeConverter {
   // Every record still waiting for its commit counts as lost (the writer could not be ended).
   void ReportUnkeptAsLost(const QString& reason);
   void DropKeptRecords();
+  // Failed records the bad-rows file could not take (a full disk) are in neither place: the run
+  // says how many, and why.
+  void ReportMissedBadRows();
 
   // A record the writer accepted whose commit is still to come.
   struct TWrittenRecord {

@@ -112,6 +112,10 @@ void TConvertSessionExecutor::Convert() {
     const bool partly = FConverter.Stopped() || FConverter.Status().FailedRows > 0;
     (partly ? FFailed : FSucceeded).append(name);
     ItemStatus(partly ? QStringLiteral("Partly") : QStringLiteral("Success"));
+    // The item's records are committed by now: its file goes at once, not after the run, or a
+    // run killed in between leaves files whose records are in the table for the next run to
+    // import a second time.
+    if (!partly) FAfterRunFailures += FSession->SourceSet().AfterRun({name});
   }
   FinishSharedWriter();
   FStopped = false;
@@ -131,7 +135,6 @@ void TConvertSessionExecutor::Convert() {
     }
   }
   if (FBatchOutputer) FBatchOutputer->ShowTotalRecords(FTotalRecords);
-  FAfterRunFailures = FSession->SourceSet().AfterRun(FSucceeded);
   // At error level in the run's log (the command line's) and in the error log of a window run.
   for (const QString& failure : std::as_const(FAfterRunFailures)) {
     TLog::GetLogger(QStringLiteral("cmdline")).Error(failure);
@@ -139,9 +142,9 @@ void TConvertSessionExecutor::Convert() {
   }
 }
 
-// The shared writer of a run over several items is ended (its last records committed) once, after
-// the loop, whatever happened to the last item. When that fails, no item of the run can count as
-// a success: its records may not be in the table, so none of its files may be moved away.
+// The shared writer of a run over several items is ended once, after the loop, whatever happened
+// to the last item. Each item committed its records when it ended, and a file that succeeded has
+// been moved; when ending the writer fails, the run still counts no item as a success.
 void TConvertSessionExecutor::FinishSharedWriter() {
   try {
     FSession->ConvertItem().FinishSharedWriter();

@@ -55,8 +55,8 @@ class TConvertSessionExecutor : public TSessionExecutor {
   const QStringList& SucceededItems() const { return FSucceeded; }
   // Items with status "Partly" or "Failed".
   const QStringList& FailedItems() const { return FFailed; }
-  // What went wrong after the items (a converted file that could not be moved away), logged as
-  // errors; a run with any did not end as it should.
+  // What went wrong after an item succeeded (its file could not be moved away), logged as errors
+  // after the totals; a run with any did not end as it should.
   const QStringList& AfterRunFailures() const { return FAfterRunFailures; }
 
  protected:

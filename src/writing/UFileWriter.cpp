@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/UException.h"
 #include "platform/UTextCodec.h"
@@ -51,15 +53,26 @@ void TFlatFileWriter::OpenFile() {
       throw EInOutError(QStringLiteral("Cannot rename \"%1\" to \"%2\"").arg(name, backup));
   }
   auto stream = std::make_unique<QFile>(name);
-  if (!stream->open(QIODevice::ReadWrite | QIODevice::Truncate))
+  const QIODevice::OpenMode through = WriteThrough ? QIODevice::Unbuffered : QIODevice::NotOpen;
+  if (!stream->open(QIODevice::ReadWrite | QIODevice::Truncate | through))
     throw EInOutError(QStringLiteral("Cannot create file \"%1\": %2").arg(name, stream->errorString()));
   FStream = std::move(stream);
   QByteArray bom;
   if (FEncodingName == u"UTF-8 + BOM") bom = TTextCodec::Bom(TTextEncoding::Utf8);
   else if (FEncodingName == u"Unicode") bom = TTextCodec::Bom(TTextEncoding::Utf16LE);
   else if (FEncodingName == u"Unicode Big Endian") bom = TTextCodec::Bom(TTextEncoding::Utf16BE);
-  if (!bom.isEmpty() && FStream->write(bom) != bom.size())
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(name, FStream->errorString()));
+  if (!bom.isEmpty()) Put(bom);
+}
+
+void TFlatFileWriter::Put(const QByteArray& bytes) {
+  const qint64 before = FStream->pos();
+  if (FStream->write(bytes) == bytes.size()) return;
+  // A write cut short is no error to QFile; the system's reason is that of the write after it.
+  const int error = errno;
+  const QString reason =
+      FStream->error() != QFileDevice::NoError ? FStream->errorString() : QString::fromLocal8Bit(std::strerror(error));
+  if (WriteThrough && FStream->resize(before)) FStream->seek(before);
+  throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(FExpandedFileName, reason));
 }
 
 void TFlatFileWriter::WriteText(const QString& text) {
@@ -68,7 +81,5 @@ void TFlatFileWriter::WriteText(const QString& text) {
   if (FEncodingName == u"ANSI") encoding = TTextEncoding::Ansi;
   else if (FEncodingName.contains(QStringLiteral("UTF-8"))) encoding = TTextEncoding::Utf8;
   else if (FEncodingName == u"Unicode Big Endian") encoding = TTextEncoding::Utf16BE;
-  const QByteArray bytes = TTextCodec::Encode(text, encoding);
-  if (FStream->write(bytes) != bytes.size())
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(FExpandedFileName, FStream->errorString()));
+  Put(TTextCodec::Encode(text, encoding));
 }

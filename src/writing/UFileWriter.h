@@ -60,9 +60,17 @@ class TFlatFileWriter : public TFileWriter {
   void WriteText(const QString& text);
   bool IsOpen() const { return FStream != nullptr; }
 
+  // Every text goes to the file as it is written, and one that does not fit whole (a full disk)
+  // is taken back out before WriteText throws: the file then ends with the last text written
+  // whole. Set before OpenFile.
+  bool WriteThrough = false;
+
  protected:
   QString FRecordText;  // the record being built by derived writers
 
  private:
+  // Writes the bytes whole or throws EInOutError naming the file and the system's reason.
+  void Put(const QByteArray& bytes);
+
   std::unique_ptr<QFile> FStream;
 };
