@@ -28,7 +28,7 @@ class ScaleTest : public CommandLineTest {
 #endif
     // Each file is a transaction of its own: on a disk every commit would wait for a sync, which
     // measures the disk and not the program.
-    if (QDir("/dev/shm").exists()) Db = QDir("/dev/shm").filePath(QFileInfo(Folder).fileName() + "-scale.db");
+    if (QDir("/dev/shm").exists()) Db = "/dev/shm/" + QString(Folder).replace('/', '_') + ".db";
   }
   void TearDown() override {
     QFile::remove(Db);
