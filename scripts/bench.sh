@@ -50,3 +50,9 @@ if [[ "e2e-import" == *"$filter"* ]]; then
   echo "== End to end: quillmarrow against sqlite-utils, DuckDB, the sqlite3 command line and psql \\copy"
   BUILD_DIR=$build "$top/bench/e2e-import.sh"
 fi
+
+if [[ "scale-import" == *"$filter"* ]]; then
+  echo
+  echo "== Scale: folders of 1,000 and 10,000 files, a 3 GB JSON Lines file, a 100 MB record and a 50 MB value"
+  BUILD_DIR=$build "$top/bench/scale-import.sh"
+fi
