@@ -606,6 +606,36 @@ TEST_F(TableCreatorTest, PostgresTablesAreCreatedAsDescribed) {
             QStringList({"pk_order_items2020"}));
 }
 
+TEST_F(TableCreatorTest, PostgresNamesAndDefaultsFromUserInputStayNamesAndTexts) {
+  REQUIRE_PG_TEST_SERVER();
+  ConnectPostgres();
+  Postgres->ExecSQL("create table " + Schema + ".victim (x int)");
+  // A schema, table, column and index name and a default that would each end their quotes.
+  const QString schema = Schema + "\"; drop table " + Schema + ".victim; --";
+  Postgres->ExecSQL("create schema \"" + QString(schema).replace("\"", "\"\"") + "\"");
+  const QString table = "x\"; drop table victim; -- \u00e9";
+  const QString column = "a\"b` :p $1 \\";
+  const QString value = "'); drop table victim; -- :p $1 \\'";
+  auto creator = Creator("Postgres", Postgres.get());
+  const auto info = Describe(schema, table, {{column, "text", "", value}, {"k", "integer", "P", ""}},
+                             {{"i\"x; drop table victim", column, false}});
+  creator->SetTableInfo(info.get());
+  ASSERT_TRUE(creator->Execute());
+  TPostgresDBDictionary dictionary;
+  dictionary.SetConnection(Postgres.get());
+  EXPECT_EQ(dictionary.GetTables(Schema), QStringList({"victim"}));
+  EXPECT_EQ(dictionary.GetTables(schema), QStringList({table}));
+  const auto readBack = dictionary.GetTableInfo(schema, table);
+  EXPECT_EQ(readBack->FieldNames, QStringList({column, "k"}));
+  ASSERT_EQ(readBack->IndexColumns.Count(), 1);
+  EXPECT_EQ(readBack->IndexColumns.ValueFromIndex(0), column);
+  const QString qualified = creator->DBHelper()->GetExactQualifiedName(schema, table);
+  Postgres->ExecSQL("insert into " + qualified + " (k) values (1)");
+  EXPECT_EQ(FirstColumn(Postgres.get(), "select " + creator->DBHelper()->QuoteName(column) + " from " + qualified),
+            QStringList({value}));
+  Postgres->ExecSQL("drop schema " + creator->DBHelper()->QuoteName(schema) + " cascade");
+}
+
 TEST_F(TableCreatorTest, PostgresNamesAreCutAtCharacterBoundariesWithin63Bytes) {
   REQUIRE_PG_TEST_SERVER();
   ConnectPostgres();
