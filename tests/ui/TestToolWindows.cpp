@@ -26,6 +26,7 @@
 #include "TestSupport.h"
 #include "WindowTestSupport.h"
 #include "app/UQuillmarrow.h"
+#include "app/UVersionInfo.h"
 #include "catalogue/UTableCreator.h"
 #include "connection/UDBLogonForm.h"
 #include "connection/UDBObjectFactory.h"
@@ -43,6 +44,9 @@
 #include "ui/UWindowFeedback.h"
 
 namespace {
+
+// The compiler's name as the build texts start with it ("GCC ", "Clang ").
+QString CompilerName() { return TVersionInfo::Compiler().section(u' ', 0, 0) + u' '; }
 
 class ToolWindows : public ::testing::Test {
  protected:
@@ -140,7 +144,7 @@ TEST_F(ToolWindows, OkStoresTheDefaultFieldTypeAtOnceAndCancelChangesNothing) {
   // A typed type: written at once and used by the next table creator. Enter in the list is OK.
   WhenModal<TOptionsDlg>([](TOptionsDlg* dialog) {
     ReplaceText(FieldTypeList(*dialog)->lineEdit(), "varchar(400)");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(FieldTypeList(*dialog)->lineEdit(), Qt::Key_Return);
   });
   EXPECT_TRUE(TOptionsDlg::Edit(nullptr));
   EXPECT_EQ(ConfigValue("DBImport", "DefaultFieldType"), "varchar(400)");
@@ -412,7 +416,7 @@ TEST_F(ToolWindows, HelpAndTheExceptionFileGoToTheDesktopOrSayWhatIsMissing) {
 
 TEST_F(ToolWindows, TheAboutBoxNamesVersionBuildAndLibrariesAndCopiesThem) {
   const QString text = TAboutDlg::AboutText();
-  EXPECT_TRUE(text.startsWith("Quillmarrow " QUILLMARROW_VERSION "\nBuild: GCC ")) << text.toStdString();
+  EXPECT_TRUE(text.startsWith("Quillmarrow " QUILLMARROW_VERSION "\nBuild: " + CompilerName())) << text.toStdString();
   // Built from a git checkout: the commit is named.
   EXPECT_TRUE(QRegularExpression("commit \\S*[0-9a-f]{12}").match(text).hasMatch()) << text.toStdString();
   for (const char* library : {"\nQt: 6.", "\nODBC: unixODBC ", "\nlibssh: 0.", "\nPCRE2: 10."})
@@ -435,7 +439,7 @@ TEST_F(ToolWindows, TheAboutBoxNamesVersionBuildAndLibrariesAndCopiesThem) {
 
   TAboutDlg::ShowVersion(nullptr);
   ASSERT_EQ(Boxes.Informed.size(), 1);
-  EXPECT_TRUE(Boxes.Informed[0].startsWith("You are running Quillmarrow " QUILLMARROW_VERSION " (GCC "));
+  EXPECT_TRUE(Boxes.Informed[0].startsWith("You are running Quillmarrow " QUILLMARROW_VERSION " (" + CompilerName()));
 }
 
 // --- Error report -----------------------------------------------------------------------------------
@@ -481,7 +485,7 @@ TEST_F(ToolWindows, AnUnhandledErrorOfAWindowRunShowsTheReportWhoseCopyHoldsEver
 
   EXPECT_TRUE(
       copied.startsWith("Quillmarrow error report\n\nError:\nTable \"orders\" vanished\n\na second problem\n\n"
-                        "Program: Quillmarrow " QUILLMARROW_VERSION " (GCC "))
+                        "Program: Quillmarrow " QUILLMARROW_VERSION " (" + CompilerName()))
       << copied.toStdString();
   EXPECT_TRUE(copied.contains("\nSystem: ")) << copied.toStdString();
   EXPECT_TRUE(copied.contains("\nSystem Decimal Separator: "));
