@@ -135,9 +135,14 @@ void TTableDestOptions::ReadDestFields(const QString& text) {
 
 bool TTableDestOptions::IsSameAs(const TDataConvertModel& other) const {
   const auto* options = dynamic_cast<const TTableDestOptions*>(&other);
-  return options && FSchemaOptions->IsSameAs(*options->FSchemaOptions) &&
-         FTableOptions->IsSameAs(*options->FTableOptions) && FieldNames == options->FieldNames &&
-         Formats.Lines() == options->Formats.Lines() && NullIfs.Lines() == options->NullIfs.Lines();
+  if (!options || !FSchemaOptions->IsSameAs(*options->FSchemaOptions) || !FTableOptions->IsSameAs(*options->FTableOptions) ||
+      FieldNames != options->FieldNames)
+    return false;
+  // Field by field: with two fields of one name the lists' lines come in another order once saved
+  // and read back, though every field has the format and NULLIF it had.
+  for (int i = 0; i < FieldCount(); ++i)
+    if (GetFormat(i) != options->GetFormat(i) || GetNullIf(i) != options->GetNullIf(i)) return false;
+  return true;
 }
 
 void TTableDestOptions::Prepare() {

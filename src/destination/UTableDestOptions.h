@@ -71,8 +71,8 @@ class TTableDestOptions : public TDestOptions {
   // Throws "TTableDestOptions.LoadFromFile, Parse Fields Error." for a "DestFields" item of fewer
   // than three parts; the items before it stay added.
   void LoadFromIni(const TIniFile& ini, const QString& section) override;
-  // Same schema, the same five table texts, and the same field names, formats and NULLIF values
-  // (letter case counts).
+  // Same schema, the same five table texts, the same field names, and each field the same format
+  // and NULLIF value (letter case counts).
   bool IsSameAs(const TDataConvertModel& other) const override;
   // Clears the structure; for a non-empty table fills it from the catalogue (schema, table, load
   // type, update key, columns and types) and, when the field list is not empty, applies the field
