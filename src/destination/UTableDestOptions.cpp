@@ -103,7 +103,11 @@ QString TTableDestOptions::DestFieldsText() const {
     type.replace(ItemSeparator, QStringLiteral(" ")).replace(PartSeparator, QStringLiteral(" "));
     items.append(QStringList({parts[0], type, parts[2], parts[3]}).join(PartSeparator));
   }
-  return items.join(ItemSeparator);
+  QString text = items.join(ItemSeparator);
+  // The file trims its values: a last NULLIF that ends with a blank (" " for blank values) keeps
+  // it behind one more, empty part, which reading ignores.
+  if (!text.isEmpty() && text.back().isSpace()) text += PartSeparator;
+  return text;
 }
 
 void TTableDestOptions::LoadFromIni(const TIniFile& ini, const QString& section) {
