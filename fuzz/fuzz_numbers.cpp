@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "platform/UException.h"
@@ -81,21 +82,31 @@ void CheckValue(const TColumn& column, const TFieldValue& value) {
   }
 }
 
-void ConvertColumn(const QString& kind, const QStringList& values) {
-  TDBTableStruct table;
-  table.SetDBType(kind);
-  table.TableName = QStringLiteral("numbers");
-  QStringList types;
-  for (const TColumn& column : Columns) {
-    table.FieldNames.append(QLatin1String(column.Name));
-    table.FieldTypes.Set(QLatin1String(column.Name), column.Type);
-    types.append(QLatin1String(column.Name) + u'=' + QLatin1String(column.DBType));
+// One destination table of every number type, with its statement builder; made once per kind and
+// regional setting (the builder reads the setting when it is made), prepared again for every
+// input, which forgets the number forms of the previous one.
+struct TDestination {
+  TDBTableStruct Table;
+  std::unique_ptr<TSqlCreator> Builder;
+
+  explicit TDestination(const QString& kind) {
+    Table.SetDBType(kind);
+    Table.TableName = QStringLiteral("numbers");
+    QStringList types;
+    for (const TColumn& column : Columns) {
+      Table.FieldNames.append(QLatin1String(column.Name));
+      Table.FieldTypes.Set(QLatin1String(column.Name), column.Type);
+      types.append(QLatin1String(column.Name) + u'=' + QLatin1String(column.DBType));
+    }
+    Table.FieldDBTypes = TNameValueList(types);
+    Builder = TSqlCreator::CreateForKind(kind);
+    Builder->SetTableStruct(&Table);
   }
-  table.FieldDBTypes = TNameValueList(types);
-  std::unique_ptr<TSqlCreator> builder = TSqlCreator::CreateForKind(kind);
-  builder->SetTableStruct(&table);
-  builder->PrepareFields();
-  TValueConverter converter(*builder, builder->Helper(), true);
+};
+
+void ConvertColumn(TDestination& destination, const QStringList& values) {
+  destination.Builder->PrepareFields();
+  TValueConverter converter(*destination.Builder, destination.Builder->Helper(), true);
   for (int field = 0; field < converter.FieldCount(); ++field) {
     for (const QString& value : values) {
       try {
@@ -104,6 +115,30 @@ void ConvertColumn(const QString& kind, const QStringList& values) {
       }
     }
   }
+}
+
+struct TRegional {
+  TRegionalSettings Settings;
+  std::unique_ptr<TNumberFormatParser> Parser;
+  std::vector<std::unique_ptr<TDestination>> Destinations;
+};
+
+std::vector<TRegional>& Regionals() {
+  static std::vector<TRegional> made = [] {
+    std::vector<TRegional> list;
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+      TRegional regional;
+      regional.Settings = TRegionalSettings::FromLocale(locale);
+      TRegionalSettings::SetCurrent(regional.Settings);
+      regional.Parser = std::make_unique<TNumberFormatParser>();
+      for (const QString& kind : {QStringLiteral("MsSql"), QStringLiteral("Sqlite"), QStringLiteral("Postgres")})
+        regional.Destinations.push_back(std::make_unique<TDestination>(kind));
+      list.push_back(std::move(regional));
+    }
+    TRegionalSettings::ResetCurrent();
+    return list;
+  }();
+  return made;
 }
 
 void ParseAlone(const TNumberFormatParser& parser, const QString& value) {
@@ -131,6 +166,7 @@ void ParseAlone(const TNumberFormatParser& parser, const QString& value) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::StartProcess(argc, argv);
+  Regionals();
   return 0;
 }
 
@@ -138,14 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1024) return 0;
   QStringList values = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)).split(u'\n');
   if (values.size() > 8) values.resize(8);
-  const TRegionalSettings settings[] = {TRegionalSettings::FromLocale(QLocale::c()),
-                                        TRegionalSettings::FromLocale(QLocale(QLocale::German, QLocale::Germany))};
-  for (const TRegionalSettings& regional : settings) {
-    TRegionalSettings::SetCurrent(regional);
-    const TNumberFormatParser parser;
-    for (const QString& value : values) ParseAlone(parser, value);
-    for (const QString& kind : {QStringLiteral("MsSql"), QStringLiteral("Sqlite"), QStringLiteral("Postgres")})
-      ConvertColumn(kind, values);
+  for (TRegional& regional : Regionals()) {
+    TRegionalSettings::SetCurrent(regional.Settings);
+    for (const QString& value : values) ParseAlone(*regional.Parser, value);
+    for (const std::unique_ptr<TDestination>& destination : regional.Destinations) ConvertColumn(*destination, values);
   }
   TRegionalSettings::ResetCurrent();
   return 0;
