@@ -9,7 +9,8 @@
 //   again, it gives the same logon;
 // - a session file (.jif or .jin, by the last byte) loaded through the session factory, every
 //   model's LoadFromFile: convert type, source set and source, destination and its field list,
-//   item map, rows, misc. Saved and loaded again, it is the same session.
+//   item map, rows, misc. Saved and loaded again, it is the same session (when it is of a session
+//   type this program has).
 // Paths in the session are pointed at small data files of the run's own folder first, and a
 // source URL is dropped: loading would otherwise read whatever the file names, or download.
 //
@@ -170,6 +171,9 @@ void CheckSession(const QString& fileName) {
   session->GetSummary();
   session->IsBlank();
   session->ItemCount();
+  // A convert type this program has no session type for reads as a blank session from the
+  // default section; saved, that is no session of any type.
+  if (session->SectionName.isEmpty()) return;
   const QString again = HomeFile(QStringLiteral("again") + TSessionFileTypes::ExtensionOf(fileName));
   QFile::remove(again);
   try {
