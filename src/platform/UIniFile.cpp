@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "platform/UException.h"
 
@@ -34,6 +35,10 @@ void TIniFile::Load() {
   int bomLength = 0;
   FEncoding = TTextCodec::BomEncoding(bytes, &bomLength);
   FHadBom = bomLength > 0;
+  // Read as UTF-8 (valid UTF-8 always is), so written as UTF-8: written in a legacy code page,
+  // every other line's letters that the code page lacks would be lost.
+  if (!FHadBom && TTextCodec::IsValidUtf8(bytes) && std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }))
+    FEncoding = TTextEncoding::Utf8;
   const QString text = TTextCodec::Decode(QByteArrayView(bytes).sliced(bomLength), FEncoding);
   if (text.contains(QStringLiteral("\r\n"))) FLineBreak = QStringLiteral("\r\n");
 

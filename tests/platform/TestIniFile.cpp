@@ -92,6 +92,19 @@ TEST(IniFile, KeepsTheEncodingAndByteOrderMarkOfTheFile) {
             TTextCodec::Encode(QString::fromUtf8("[Load]\r\nTable=Straße\r\nSchema=dbo€\r\n"), TTextEncoding::Utf16LE, true));
 }
 
+// A config.ini in UTF-8 that names a legacy code page must not be written back in it.
+TEST(IniFile, AUtf8FileWithoutByteOrderMarkStaysUtf8WhateverTheCodePage) {
+  const QString fileName = MakeTestFolder("ini") + "/config.ini";
+  const QByteArray text = "[Security]\nPassphrase=Wört\xef\xbb\xbf\n[Encoding]\nAnsiCodePage=windows-1251\n";
+  WriteBytes(fileName, text);
+  TTextCodec::SetAnsiCodePage("windows-1251");
+  TIniFile ini(fileName);
+  ini.WriteString("ODBC", "LoginTimeout", "15");
+  ini.UpdateFile();
+  TTextCodec::SetAnsiCodePage(QString());
+  EXPECT_EQ(ReadBytes(fileName), text + "[ODBC]\nLoginTimeout=15\n");
+}
+
 TEST(IniFile, AFailedWriteRaisesUnableToWriteAndLeavesTheOldFileAlone) {
   const QString folder = MakeTestFolder("ini");
   WriteBytes(folder + "/plainfile", "not a folder");
