@@ -79,6 +79,14 @@ TEST(IniFile, LineBreaksInValuesCannotAddKeysOrSections) {
   const TIniFile again(fileName);
   EXPECT_FALSE(again.SectionExists("TargetDB"));
   EXPECT_EQ(again.ReadString("Load", "Column"), "a [TargetDB] Password=x");
+
+  // Every line break the writer blanks out ends a line when read, so nothing read is changed by
+  // writing it back.
+  WriteBytes(fileName, "[Load]\rDataItem=a\rTable=t\r\n[X]\nC=3\n");
+  const TIniFile mixed(fileName);
+  EXPECT_EQ(mixed.ReadString("Load", "DataItem"), "a");
+  EXPECT_EQ(mixed.ReadString("Load", "Table"), "t");
+  EXPECT_EQ(mixed.ReadString("X", "C"), "3");
 }
 
 TEST(IniFile, KeepsTheEncodingAndByteOrderMarkOfTheFile) {
