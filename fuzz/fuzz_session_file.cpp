@@ -9,8 +9,8 @@
 //   again, it gives the same logon;
 // - a session file (.jif or .jin, by the last byte) loaded through the session factory, every
 //   model's LoadFromFile: convert type, source set and source, destination and its field list,
-//   item map, rows, misc. Saved and loaded again, it is the same session (when it is of a session
-//   type this program has).
+//   item map, rows, misc. Saved, it loads again; saved and loaded once more, it is the same session
+//   (when it is of a session type this program has).
 // Paths in the session are pointed at small data files of the run's own folder first, and a
 // source URL is dropped: loading would otherwise read whatever the file names, or download.
 //
@@ -160,6 +160,25 @@ void PointPathsHome(const QString& fileName) {
   ini.UpdateFile();
 }
 
+// The session written to a file of the run's own and loaded from it; none when it cannot be
+// written.
+std::unique_ptr<TConvertSession> SavedAndLoaded(const TConvertSession& session, const QString& name) {
+  const QString fileName = HomeFile(name + TSessionFileTypes::ExtensionOf(session.FileName));
+  QFile::remove(fileName);
+  try {
+    session.WriteToFile(fileName);
+  } catch (const Exception&) {
+    return nullptr;
+  }
+  try {
+    return Factory().LoadSession(fileName);
+  } catch (const Exception& error) {
+    std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
+    Check(false, "a session as saved loads again");
+  }
+  return nullptr;
+}
+
 void CheckSession(const QString& fileName) {
   PointPathsHome(fileName);
   std::unique_ptr<TConvertSession> session;
@@ -174,21 +193,12 @@ void CheckSession(const QString& fileName) {
   // A convert type this program has no session type for reads as a blank session from the
   // default section; saved, that is no session of any type.
   if (session->SectionName.isEmpty()) return;
-  const QString again = HomeFile(QStringLiteral("again") + TSessionFileTypes::ExtensionOf(fileName));
-  QFile::remove(again);
-  try {
-    session->WriteToFile(again);
-  } catch (const Exception&) {
-    return;
-  }
-  std::unique_ptr<TConvertSession> reloaded;
-  try {
-    reloaded = Factory().LoadSession(again);
-  } catch (const Exception& error) {
-    std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
-    Check(false, "a session as saved loads again");
-  }
-  Check(reloaded->IsSameAs(*session), "a session saved and loaded again is the same session");
+  // Saving settles what loading leaves open (an update key without an update load type is not
+  // written, say), so the session as saved is the one that must read back the same.
+  std::unique_ptr<TConvertSession> saved = SavedAndLoaded(*session, QStringLiteral("again"));
+  if (!saved) return;
+  const std::unique_ptr<TConvertSession> again = SavedAndLoaded(*saved, QStringLiteral("again2"));
+  Check(again && again->IsSameAs(*saved), "a session saved and loaded again is the same session");
 }
 
 }  // namespace
