@@ -115,7 +115,7 @@ TEST(NameValueList, ANameHoldingEqualsSignsIsFoundAsAWhole) {
   list.SetValue("z", "plain");
   EXPECT_EQ(list.Lines(), (QStringList{"x=y=dd/mm/yyyy", "z=plain"}));
   EXPECT_EQ(list.Value("x=y"), "dd/mm/yyyy");
-  EXPECT_EQ(list.Value("x=y=dd"), "mm/yyyy");
+  EXPECT_EQ(list.Value("x"), "y=dd/mm/yyyy");  // the text before the first "=" as before
   EXPECT_EQ(list.Value("x="), "");
   EXPECT_FALSE(list.Contains("x=z"));
 }
