@@ -101,13 +101,13 @@ QString TTableDestOptions::DestFieldsText() const {
                       parts.join(PartSeparator));
     QString type = parts[1];
     type.replace(ItemSeparator, QStringLiteral(" ")).replace(PartSeparator, QStringLiteral(" "));
-    items.append(QStringList({parts[0], type, parts[2], parts[3]}).join(PartSeparator));
+    QString item = QStringList({parts[0], type, parts[2], parts[3]}).join(PartSeparator);
+    // Reading trims each item (and the file the whole text): a NULLIF that ends with a blank (" "
+    // for blank values) keeps it behind one more, empty part, which reading ignores.
+    if (item.back().isSpace()) item += PartSeparator;
+    items.append(item);
   }
-  QString text = items.join(ItemSeparator);
-  // The file trims its values: a last NULLIF that ends with a blank (" " for blank values) keeps
-  // it behind one more, empty part, which reading ignores.
-  if (!text.isEmpty() && text.back().isSpace()) text += PartSeparator;
-  return text;
+  return items.join(ItemSeparator);
 }
 
 void TTableDestOptions::LoadFromIni(const TIniFile& ini, const QString& section) {

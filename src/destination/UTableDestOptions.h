@@ -9,8 +9,8 @@
 //   DestFields  one item per field, joined by "|"; an item is name*sqltype*format*nullif, the SQL
 //               type taken from the structure (empty when the table has no such column). Example:
 //               id*int**|created*datetime*yyyy-mm-dd*|note*varchar(MAX)**NULL
-//               A last NULLIF that ends with a blank is followed by one more "*", as the file
-//               would trim the blank away.
+//               An item whose NULLIF ends with a blank is followed by one more "*", as reading
+//               trims every item.
 // Reading "DestFields" (when empty, the older key "Fields"; when both are empty the field list is
 // left as it is): the separator inside items is "*" when the text holds one, else the first of
 // ",", "#" that it holds, else "*". An item of three parts is the older form name*sqltype*nullif;

@@ -244,8 +244,8 @@ TEST(TableDestOptions, FieldListsThatReadBackTheSame) {
       {"a name holding equals signs", "id*int**|x=y*int*yyyy-mm-dd*N/A", {"", "yyyy-mm-dd"}, {"", "N/A"}},
       // The later field's format and NULLIF are the name's.
       {"two fields of one name", "a*int**|b*int*dd/mm/yyyy*|a*int*yyyy*N/A", {"yyyy", "dd/mm/yyyy", "yyyy"}, {"N/A", "", "N/A"}},
-      // The file trims its values; the blank is kept behind one more part.
-      {"a last NULLIF of a blank", "a*int***|b*int** *", {"", ""}, {"", " "}},
+      // Reading trims every item; the blank is kept behind one more part.
+      {"NULLIFs of a blank", "a*int** *|b*int** *", {"", ""}, {" ", " "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
