@@ -1,5 +1,9 @@
 // Layout detection and record reading of a whole file: the bytes become a data file, which the
-// JSON reader opens with a few data-item paths and sub-levels and reads through, every value.
+// JSON reader opens with each data-item path of a small set (every record, the first value,
+// element and member steps, and the path the import at once proposes for the file) at each
+// sub-level from 0 to 3, and reads through, every value. Whatever the layout (JSON Lines, one
+// document, several documents, JSONP) is the detector's to decide from the bytes; the seeds hold
+// one file of each.
 // Parse errors, file checks and bad paths are expected (they are Exceptions); anything else, or a
 // sanitizer report, is a finding. So is a document whose array, read element by element from the
 // file, gives other rows than its whole parse, when that parse succeeds and every row is read.
@@ -15,6 +19,7 @@
 #include "json/UJsonArrayStream.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonReader.h"
+#include "json/UJsonSourceOptions.h"
 #include "platform/UException.h"
 #include "reading/UBlockTextReader.h"
 
@@ -33,7 +38,7 @@ void ReadAll(const QString& fileName, const QString& dataItem, int sublevel) {
     reader.Sublevel = sublevel;
     reader.Open();
     // Bounded so a file of many empty lines cannot make one input run for long.
-    for (int row = 0; row < 200 && reader.HasNext(); ++row) {
+    for (int row = 0; row < 50 && reader.HasNext(); ++row) {
       for (int column = 0; column < reader.ColumnCount(); ++column) {
         reader.ColumnName(column);
         reader.ColumnValue(column);
@@ -97,9 +102,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every input is a new file version even within the same second and size.
   TJsonNodeCache::Clear();
   TFileLineCountCache::Clear();
-  ReadAll(fileName, QStringLiteral("[]"), 1);
-  ReadAll(fileName, QStringLiteral("{}"), 3);
-  ReadAll(fileName, QStringLiteral("[]^1|a"), 2);
+  QString proposed;
+  try {
+    proposed = TJsonSourceOptions::AutoDataItem(fileName);
+  } catch (const Exception&) {
+  }
+  const QString paths[] = {QString(), QStringLiteral("[]"), QStringLiteral("{}"), QStringLiteral("[]^1|a"),
+                           QStringLiteral("{}|data^0|a^1^0"), proposed};
+  for (const QString& path : paths)
+    for (int sublevel = 0; sublevel <= 3; ++sublevel) ReadAll(fileName, path, sublevel);
   CompareStreamedAndParsed(fileName, QStringLiteral("[]"));
   CompareStreamedAndParsed(fileName, QStringLiteral("{}|data"));
   CompareStreamedAndParsed(fileName, QStringLiteral("[]^1|a"));

@@ -108,7 +108,11 @@ QString TTableDestOptions::DestFieldsText() const {
                       EscapeControlChars(parts.join(PartSeparator)));
     QString type = parts[1];
     type.replace(ItemSeparator, QStringLiteral(" ")).replace(PartSeparator, QStringLiteral(" "));
-    items.append(QStringList({parts[0], type, parts[2], parts[3]}).join(PartSeparator));
+    QString item = QStringList({parts[0], type, parts[2], parts[3]}).join(PartSeparator);
+    // Reading trims each item (and the file the whole text): a NULLIF that ends with a blank (" "
+    // for blank values) keeps it behind one more, empty part, which reading ignores.
+    if (item.back().isSpace()) item += PartSeparator;
+    items.append(item);
   }
   return items.join(ItemSeparator);
 }
@@ -142,9 +146,14 @@ void TTableDestOptions::ReadDestFields(const QString& text) {
 
 bool TTableDestOptions::IsSameAs(const TDataConvertModel& other) const {
   const auto* options = dynamic_cast<const TTableDestOptions*>(&other);
-  return options && FSchemaOptions->IsSameAs(*options->FSchemaOptions) &&
-         FTableOptions->IsSameAs(*options->FTableOptions) && FieldNames == options->FieldNames &&
-         Formats.Lines() == options->Formats.Lines() && NullIfs.Lines() == options->NullIfs.Lines();
+  if (!options || !FSchemaOptions->IsSameAs(*options->FSchemaOptions) || !FTableOptions->IsSameAs(*options->FTableOptions) ||
+      FieldNames != options->FieldNames)
+    return false;
+  // Field by field: with two fields of one name the lists' lines come in another order once saved
+  // and read back, though every field has the format and NULLIF it had.
+  for (int i = 0; i < FieldCount(); ++i)
+    if (GetFormat(i) != options->GetFormat(i) || GetNullIf(i) != options->GetNullIf(i)) return false;
+  return true;
 }
 
 void TTableDestOptions::Prepare() {

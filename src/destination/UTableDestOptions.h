@@ -9,6 +9,8 @@
 //   DestFields  one item per field, joined by "|"; an item is name*sqltype*format*nullif, the SQL
 //               type taken from the structure (empty when the table has no such column). Example:
 //               id*int**|created*datetime*yyyy-mm-dd*|note*varchar(MAX)**NULL
+//               An item whose NULLIF ends with a blank is followed by one more "*", as reading
+//               trims every item.
 // Reading "DestFields" (when empty, the older key "Fields"; when both are empty the field list is
 // left as it is): the separator inside items is "*" when the text holds one, else the first of
 // ",", "#" that it holds, else "*". An item of three parts is the older form name*sqltype*nullif;
@@ -71,8 +73,8 @@ class TTableDestOptions : public TDestOptions {
   // Throws "TTableDestOptions.LoadFromFile, Parse Fields Error." for a "DestFields" item of fewer
   // than three parts; the items before it stay added.
   void LoadFromIni(const TIniFile& ini, const QString& section) override;
-  // Same schema, the same five table texts, and the same field names, formats and NULLIF values
-  // (letter case counts).
+  // Same schema, the same five table texts, the same field names, and each field the same format
+  // and NULLIF value (letter case counts).
   bool IsSameAs(const TDataConvertModel& other) const override;
   // Clears the structure; for a non-empty table fills it from the catalogue (schema, table, load
   // type, update key, columns and types) and, when the field list is not empty, applies the field

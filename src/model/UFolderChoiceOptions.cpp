@@ -93,11 +93,14 @@ bool TFolderChoiceOptions::IsSameAs(const TDataConvertModel& other) const {
 
 void TFolderChoiceOptions::Prepare() {
   FScanner.Reset();
+  FRelativeNames.clear();
+  // No folder named is no folder: "" + "/" would list the root of the file system, recursively
+  // with Recursive set.
+  if (DataFolder.trimmed().isEmpty()) return;
   FScanner.Folder = DataFolder + u'/';
   FScanner.Mask = Filter;
   FScanner.Recursive = Recursive;
   FScanner.Scan();
-  FRelativeNames.clear();
   for (const QString& file : std::as_const(FScanner.Files)) FRelativeNames.append(GetRelativeName(file));
 }
 

@@ -68,7 +68,7 @@ class TFolderChoiceOptions : public TSourceSetChoiceOptions {
   void LoadFromIni(const TIniFile& ini, const QString& section) override;
   // DataFolder, Filter and Recursive only: moving files is no part of what the session reads.
   bool IsSameAs(const TDataConvertModel& other) const override;
-  // Scans the folder. A folder that does not exist gives no files.
+  // Scans the folder. A folder that does not exist, or none named (empty), gives no files.
   void Prepare() override;
 
   // The text after DataFolder (leading "/" removed) when the name holds it; otherwise the name.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "platform/UException.h"
 
@@ -34,14 +35,21 @@ void TIniFile::Load() {
   int bomLength = 0;
   FEncoding = TTextCodec::BomEncoding(bytes, &bomLength);
   FHadBom = bomLength > 0;
+  // Read as UTF-8 (valid UTF-8 always is), so written as UTF-8: written in a legacy code page,
+  // every other line's letters that the code page lacks would be lost.
+  if (!FHadBom && TTextCodec::IsValidUtf8(bytes) && std::any_of(bytes.begin(), bytes.end(), [](char c) { return c & 0x80; }))
+    FEncoding = TTextEncoding::Utf8;
   const QString text = TTextCodec::Decode(QByteArrayView(bytes).sliced(bomLength), FEncoding);
   if (text.contains(QStringLiteral("\r\n"))) FLineBreak = QStringLiteral("\r\n");
 
-  QStringList lines = text.split(u'\n');
+  // A lone CR ends a line too, as for the writer, which puts a blank for it: a value read with
+  // one inside could not be written back as it was read.
+  QString unified = text;
+  unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  QStringList lines = unified.split(u'\n');
   if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
   QStringList* target = &FPreamble;
-  for (QString& line : lines) {
-    if (line.endsWith(u'\r')) line.chop(1);
+  for (const QString& line : lines) {
     const QStringView trimmed = QStringView(line).trimmed();
     if (IsSectionHeader(trimmed)) {
       FSections.push_back({trimmed.sliced(1, trimmed.size() - 2).trimmed().toString(), {}});

@@ -3,7 +3,9 @@
 // without regard to letter case; the first of duplicate sections or keys wins.
 //
 // Reading: the file is read once, at construction (byte order mark, else ANSI). A missing file
-// reads as empty. Values are trimmed and returned cut to MaxValueLength characters.
+// reads as empty. CR LF, CR and LF each end a line. Values are trimmed and returned cut to
+// MaxValueLength characters. The file is written in the encoding it was read in: one without byte
+// order mark that holds UTF-8 beyond ASCII stays UTF-8, whatever the ANSI code page.
 //
 // Writing: writes change the copy in memory; UpdateFile puts it on disk. Keys are updated in place
 // and every other line of the file (other sections, other keys, comments, blank lines) is kept as

@@ -23,18 +23,21 @@ QString TNameValueList::ValueFromIndex(qsizetype index) const {
   return at < 0 ? QString() : line.mid(at + 1);
 }
 
+// A line is name's when it starts with the whole name and "=": a name that holds "=" (a column
+// "x=y") is found as itself, and for every other name this is the text before the first "=".
 qsizetype TNameValueList::IndexOfName(const QString& name) const {
   for (qsizetype i = 0; i < FLines.size(); ++i) {
     const QString& line = FLines.at(i);
-    const qsizetype at = line.indexOf(u'=');
-    if (at >= 0 && QStringView(line).left(at).compare(name, FNameCase) == 0) return i;
+    if (line.size() > name.size() && line.at(name.size()) == u'=' &&
+        QStringView(line).left(name.size()).compare(name, FNameCase) == 0)
+      return i;
   }
   return -1;
 }
 
 QString TNameValueList::Value(const QString& name) const {
   const qsizetype index = IndexOfName(name);
-  return index < 0 ? QString() : ValueFromIndex(index);
+  return index < 0 ? QString() : FLines.at(index).mid(name.size() + 1);
 }
 
 void TNameValueList::SetValue(const QString& name, const QString& value) {
@@ -42,7 +45,7 @@ void TNameValueList::SetValue(const QString& name, const QString& value) {
   if (index < 0)
     AddPair(name, value);
   else
-    FLines[index] = Name(index) + u'=' + value;
+    FLines[index] = FLines.at(index).left(name.size()) + u'=' + value;
 }
 
 bool TNameValueList::Remove(const QString& name) {

@@ -1,7 +1,9 @@
 #pragma once
 // An ordered list of "name=value" lines: the form in which inferred field types, destination
 // fields, command-line parameters and many option sets travel between subsystems. Names are
-// found without regard to letter case unless the list is made case-sensitive.
+// found without regard to letter case unless the list is made case-sensitive. A name may hold "="
+// (a column "x=y"): the lookups by name match the whole name, while Name and ValueFromIndex, which
+// know no name, split a line at its first "=".
 
 #include <QString>
 #include <QStringList>

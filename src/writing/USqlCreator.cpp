@@ -291,9 +291,7 @@ bool TSqlCreator::IsNullValue(const QString& text) {
 
 bool TSqlCreator::IsNullIfValue(const QString& fieldName, const QString& value) const {
   if (!FTableStruct) return false;
-  const qsizetype line = FTableStruct->NullIfs.IndexOfName(fieldName);
-  if (line < 0) return false;
-  const QString nullIf = FTableStruct->NullIfs.ValueFromIndex(line);
+  const QString nullIf = FTableStruct->NullIfs.Value(fieldName);
   return !nullIf.isEmpty() && value.compare(nullIf, Qt::CaseInsensitive) == 0;
 }
 

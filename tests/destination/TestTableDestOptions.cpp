@@ -234,6 +234,33 @@ TEST(TableDestOptions, RoundTripAndComparison) {
   EXPECT_FALSE(TDestSchemaOptions().IsSameAs(TDestTableOptions()));
 }
 
+TEST(TableDestOptions, FieldListsThatReadBackTheSame) {
+  const struct {
+    const char* Case;
+    QByteArray Fields;
+    QStringList Formats;
+    QStringList NullIfs;
+  } cases[] = {
+      {"a name holding equals signs", "id*int**|x=y*int*yyyy-mm-dd*N/A", {"", "yyyy-mm-dd"}, {"", "N/A"}},
+      // The later field's format and NULLIF are the name's.
+      {"two fields of one name", "a*int**|b*int*dd/mm/yyyy*|a*int*yyyy*N/A", {"yyyy", "dd/mm/yyyy", "yyyy"}, {"N/A", "", "N/A"}},
+      // Reading trims every item; the blank is kept behind one more part.
+      {"NULLIFs of a blank", "a*int** *|b*int** *", {"", ""}, {" ", " "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    const QString file = SessionFile("readback", "[Load]\nDestFields=" + c.Fields + "\n");
+    TTableDestOptions options(nullptr, nullptr);
+    options.LoadFromFile(file, "Load");
+    EXPECT_EQ(FieldsOf(options).Formats, c.Formats);
+    EXPECT_EQ(FieldsOf(options).NullIfs, c.NullIfs);
+    options.SaveToFile(file, "Load");
+    TTableDestOptions back(nullptr, nullptr);
+    back.LoadFromFile(file, "Load");
+    EXPECT_TRUE(back.IsSameAs(options));
+  }
+}
+
 TEST(TableDestOptions, AFieldListThatCannotBeReadBackIsNotSaved) {
   for (const TDestItemInfo& item : {TDestItemInfo{"a", "", "*", false}, TDestItemInfo{"a|b", "", "", false},
                                     TDestItemInfo{"a", "dd*mm", "", false}}) {

@@ -50,11 +50,16 @@ TEST_F(FolderChoiceTest, MasksMatchTheExtensionExactlyAndFilesComeInNameOrder) {
             (QStringList{"a.json", "b.json", "C.json", "Alpha/w.json", "sub/y.json", "sub/deeper/z.json"}));
   EXPECT_EQ(Listed("*.*", false), (QStringList{"a.json", "b.json", "B.JSON", "C.json", "c.jsonl", "notes.txt"}));
 
-  TFolderChoiceOptions missing;
-  missing.DataFolder = Folder + "/no-such-folder";
-  missing.Prepare();
-  EXPECT_EQ(missing.FileCount(), 0);
-  EXPECT_EQ(missing.GetSampleFile(), "");
+  // An empty name is no folder, not the root of the file system.
+  for (const QString& name : {Folder + "/no-such-folder", QString(), QStringLiteral("  ")}) {
+    SCOPED_TRACE(name.toStdString());
+    TFolderChoiceOptions missing;
+    missing.DataFolder = name;
+    missing.Filter = "*";
+    missing.Prepare();
+    EXPECT_EQ(missing.FileCount(), 0);
+    EXPECT_EQ(missing.GetSampleFile(), "");
+  }
 }
 
 TEST_F(FolderChoiceTest, TheSampleIsTheFirstListedFileWithContent) {

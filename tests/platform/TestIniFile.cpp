@@ -79,6 +79,14 @@ TEST(IniFile, LineBreaksInValuesCannotAddKeysOrSections) {
   const TIniFile again(fileName);
   EXPECT_FALSE(again.SectionExists("TargetDB"));
   EXPECT_EQ(again.ReadString("Load", "Column"), "a [TargetDB] Password=x");
+
+  // Every line break the writer blanks out ends a line when read, so nothing read is changed by
+  // writing it back.
+  WriteBytes(fileName, "[Load]\rDataItem=a\rTable=t\r\n[X]\nC=3\n");
+  const TIniFile mixed(fileName);
+  EXPECT_EQ(mixed.ReadString("Load", "DataItem"), "a");
+  EXPECT_EQ(mixed.ReadString("Load", "Table"), "t");
+  EXPECT_EQ(mixed.ReadString("X", "C"), "3");
 }
 
 TEST(IniFile, KeepsTheEncodingAndByteOrderMarkOfTheFile) {
@@ -90,6 +98,19 @@ TEST(IniFile, KeepsTheEncodingAndByteOrderMarkOfTheFile) {
   ini.UpdateFile();
   EXPECT_EQ(ReadBytes(fileName),
             TTextCodec::Encode(QString::fromUtf8("[Load]\r\nTable=Straße\r\nSchema=dbo€\r\n"), TTextEncoding::Utf16LE, true));
+}
+
+// A config.ini in UTF-8 that names a legacy code page must not be written back in it.
+TEST(IniFile, AUtf8FileWithoutByteOrderMarkStaysUtf8WhateverTheCodePage) {
+  const QString fileName = MakeTestFolder("ini") + "/config.ini";
+  const QByteArray text = "[Security]\nPassphrase=Wört\xef\xbb\xbf\n[Encoding]\nAnsiCodePage=windows-1251\n";
+  WriteBytes(fileName, text);
+  TTextCodec::SetAnsiCodePage("windows-1251");
+  TIniFile ini(fileName);
+  ini.WriteString("ODBC", "LoginTimeout", "15");
+  ini.UpdateFile();
+  TTextCodec::SetAnsiCodePage(QString());
+  EXPECT_EQ(ReadBytes(fileName), text + "[ODBC]\nLoginTimeout=15\n");
 }
 
 TEST(IniFile, AFailedWriteRaisesUnableToWriteAndLeavesTheOldFileAlone) {

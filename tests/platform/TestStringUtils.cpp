@@ -107,6 +107,19 @@ TEST(NameValueList, SetValueReplacesTheFirstOrAppendsAndKeepsTheNameAsWritten) {
   EXPECT_FALSE(list.Remove("nothing"));
 }
 
+// A column may be named "x=y"; its format and NULLIF are kept under that name.
+TEST(NameValueList, ANameHoldingEqualsSignsIsFoundAsAWhole) {
+  TNameValueList list;
+  list.SetValue("x=y", "yyyy-mm-dd");
+  list.SetValue("X=Y", "dd/mm/yyyy");
+  list.SetValue("z", "plain");
+  EXPECT_EQ(list.Lines(), (QStringList{"x=y=dd/mm/yyyy", "z=plain"}));
+  EXPECT_EQ(list.Value("x=y"), "dd/mm/yyyy");
+  EXPECT_EQ(list.Value("x"), "y=dd/mm/yyyy");  // the text before the first "=" as before
+  EXPECT_EQ(list.Value("x="), "");
+  EXPECT_FALSE(list.Contains("x=z"));
+}
+
 TEST(NameValueList, TextUsesCrLfAndSetTextAcceptsEveryLineBreak) {
   TNameValueList list;
   list.SetText("a=1\r\nb=2\nc=3\rd=4\r\n");
