@@ -31,20 +31,6 @@ using fuzz::HomeFile;
 
 const QString Section = QStringLiteral("Load");
 
-class TMemoryMapView : public TTableFieldMapView {
- public:
-  int RowCount() const override { return int(Rows.size()); }
-  TFieldMapRow Row(int i) const override { return Rows.at(i); }
-  void SetRow(int i, const TFieldMapRow& row) override { Rows[i] = row; }
-  void SetRows(const QList<TFieldMapRow>& rows) override { Rows = rows; }
-  void ShowMessage(const QString&) override {}
-  void FocusGrid() override {}
-  void SelectRow(int) override {}
-  void SetTableFieldChoices(const QStringList&) override {}
-  void SetFormatChoices(const QStringList&) override {}
-
-  QList<TFieldMapRow> Rows;
-};
 
 // Names a JSON export may well have: letter case twins, the separators of both lists, an empty
 // key, "=" that the field list's name-value form splits at.
@@ -144,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   source.SelectedSampleRows();
-  TMemoryMapView view;
+  TMemoryTableFieldMapView view;
   TTableFieldMapController map;
   map.SetSourceOptions(&source);
   map.SetDestOptions(&dest);

@@ -27,26 +27,6 @@ namespace {
 
 const QString Section = QStringLiteral("Load");
 
-// The field map's grid, in memory: the rows the auto-match fills, and the first message its
-// checks give.
-class TMemoryMapView : public TTableFieldMapView {
- public:
-  int RowCount() const override { return int(Rows.size()); }
-  TFieldMapRow Row(int i) const override { return Rows.at(i); }
-  void SetRow(int i, const TFieldMapRow& row) override { Rows[i] = row; }
-  void SetRows(const QList<TFieldMapRow>& rows) override { Rows = rows; }
-  void ShowMessage(const QString& text) override {
-    if (Message.isEmpty()) Message = text;
-  }
-  void FocusGrid() override {}
-  void SelectRow(int) override {}
-  void SetTableFieldChoices(const QStringList&) override {}
-  void SetFormatChoices(const QStringList&) override {}
-
-  QList<TFieldMapRow> Rows;
-  QString Message;
-};
-
 }  // namespace
 
 const QStringList& TImportCommand::OptionNames() {
@@ -197,7 +177,7 @@ void TImportCommand::MapColumnsByName(const QString& sessionFile) {
     return;
   }
   TSourceOptions& source = session->SourceSet().SourceOptions();
-  TMemoryMapView view;
+  TMemoryTableFieldMapView view;
   TTableFieldMapController map;
   map.SetSourceOptions(&source);
   map.SetDestOptions(dest);

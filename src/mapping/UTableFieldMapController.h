@@ -29,6 +29,26 @@ class TTableFieldMapView : public TFieldMapView {
   virtual void SetFormatChoices(const QStringList& formats) = 0;
 };
 
+// The map's grid without a window, for runs without one: the rows the auto-match fills, and the
+// first message its checks give.
+class TMemoryTableFieldMapView : public TTableFieldMapView {
+ public:
+  int RowCount() const override { return int(Rows.size()); }
+  TFieldMapRow Row(int i) const override { return Rows.at(i); }
+  void SetRow(int i, const TFieldMapRow& row) override { Rows[i] = row; }
+  void SetRows(const QList<TFieldMapRow>& rows) override { Rows = rows; }
+  void ShowMessage(const QString& text) override {
+    if (Message.isEmpty()) Message = text;
+  }
+  void FocusGrid() override {}
+  void SelectRow(int) override {}
+  void SetTableFieldChoices(const QStringList&) override {}
+  void SetFormatChoices(const QStringList&) override {}
+
+  QList<TFieldMapRow> Rows;
+  QString Message;
+};
+
 class TTableFieldMapController : public TFieldMapController {
  public:
   static inline const QString DefaultNullIf = QStringLiteral("NULL");
