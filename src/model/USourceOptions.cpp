@@ -13,6 +13,7 @@ const QString ColumnsKey = QStringLiteral("Columns");
 const QString SelectedColumnNamesKey = QStringLiteral("SelectedColumnNames");
 const QString MapColumnsKey = QStringLiteral("MapColumns");
 const QString Separator = QStringLiteral("|");
+constexpr qsizetype SampleValueLength = qsizetype(1) << 20;
 
 // Names one per line, each ended by CR LF, as a list's text is compared.
 QString LinesText(const QStringList& lines) {
@@ -88,7 +89,13 @@ void TSourceOptions::Prepare() {
     for (int row = 0; row < rows; ++row) {
       if (row > 0) reader->Next();
       QStringList values;
-      for (int column = 0; column < OriginColumns.size(); ++column) values.append(reader->ColumnValue(column));
+      for (int column = 0; column < OriginColumns.size(); ++column) {
+        QString value = reader->ColumnValue(column);
+        // The sample is kept for the whole run: of a value of megabytes it keeps the start, which
+        // tells its type as well (no date or number is that long).
+        if (value.size() > SampleValueLength) value.truncate(SampleValueLength);
+        values.append(value);
+      }
       SampleRows.append(values);
     }
   } catch (...) {

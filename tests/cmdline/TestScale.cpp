@@ -97,7 +97,7 @@ TEST_F(ScaleTest, ARecordOf100MBAndAValueOf50MBArriveWholeInBoundedMemory) {
             (QStringList{"1|1|NULL|NULL", "2|102401|102403|m999", "3|NULL|NULL|NULL"}));
   // The record is read, parsed, handed to the writer and bound as UTF-8, each once; what one
   // stage keeps is not copied again per column or per stage, nor logged whole.
-  EXPECT_LT(valuePeak, 10 * (value.size() >> 10)) << "peak resident set in KiB";
+  EXPECT_LT(valuePeak, 8 * (value.size() >> 10)) << "peak resident set in KiB";
   EXPECT_LT(PeakChildKiB(), 14 * (recordSize >> 10)) << "peak resident set in KiB";
 }
 
