@@ -4,15 +4,14 @@
 #include <QFile>
 #include <QSet>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 
 #include "platform/UException.h"
 #include "platform/ULogFileLock.h"
 #include "platform/UStringUtils.h"
 #include "platform/UTextCodec.h"
+#include "platform/UWholeWrite.h"
 
 namespace {
 
@@ -67,16 +66,9 @@ void AppendLogLine(const QString& fileName, const QString& text) {
   // Unbuffered: a full disk must fail this call, not the close that follows it.
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
     throw EInOutError(QStringLiteral("Cannot open log file \"%1\": %2").arg(fileName, file.errorString()));
-  const qint64 before = file.size();
-  if (file.write(bytes) != bytes.size()) {
-    // A write cut short is no error to QFile; the system's reason is that of the write after it.
-    const int error = errno;
-    const QString reason =
-        file.error() != QFileDevice::NoError ? file.errorString() : QString::fromLocal8Bit(std::strerror(error));
-    // The part of the line that fitted would run into the next line written: the log keeps whole lines.
-    file.resize(before);
-    throw EInOutError(QStringLiteral("Cannot write log file \"%1\": %2").arg(fileName, reason));
-  }
+  // The part of a line that fitted would run into the next line written: the log keeps whole lines.
+  const QString reason = WriteWhole(file, bytes);
+  if (!reason.isEmpty()) throw EInOutError(QStringLiteral("Cannot write log file \"%1\": %2").arg(fileName, reason));
 }
 
 TLogAppender::~TLogAppender() = default;

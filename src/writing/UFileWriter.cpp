@@ -3,11 +3,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <cerrno>
-#include <cstring>
 
 #include "platform/UException.h"
 #include "platform/UTextCodec.h"
+#include "platform/UWholeWrite.h"
 
 void TFileWriter::InitBySourceTableStruct(const TTableStruct& source) {
   FSourceName = source.TableName;
@@ -65,14 +64,9 @@ void TFlatFileWriter::OpenFile() {
 }
 
 void TFlatFileWriter::Put(const QByteArray& bytes) {
-  const qint64 before = FStream->pos();
-  if (FStream->write(bytes) == bytes.size()) return;
-  // A write cut short is no error to QFile; the system's reason is that of the write after it.
-  const int error = errno;
-  const QString reason =
-      FStream->error() != QFileDevice::NoError ? FStream->errorString() : QString::fromLocal8Bit(std::strerror(error));
-  if (WriteThrough && FStream->resize(before)) FStream->seek(before);
-  throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(FExpandedFileName, reason));
+  const QString reason = WriteWhole(*FStream, bytes, WriteThrough);
+  if (!reason.isEmpty())
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\": %2").arg(FExpandedFileName, reason));
 }
 
 void TFlatFileWriter::WriteText(const QString& text) {
