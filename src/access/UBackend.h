@@ -4,6 +4,8 @@
 // library. A session is one open connection; its statements are made by it and freed before it.
 // Not for use outside src/access/.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -64,10 +66,10 @@ class TDbSession {
   // Appends the row as a line of the copy protocol, each value as its parameter would be sent to
   // a statement; throws what the statement would for a value without such a form.
   virtual void AppendCopyRow(const std::vector<TParam>& row, QByteArray& data) const;
-  // Loads the lines of AppendCopyRow into target ("table (columns)"); inside a transaction a
-  // refusal undoes only this load. Returns the rows loaded. When the server names the row it
-  // refused, failedRow (when given) gets its 1-based number.
-  virtual qint64 CopyIn(const QString& target, const QByteArray& data, int* failedRow);
+  // Loads the lines of AppendCopyRow, in order, into target ("table (columns)"); inside a
+  // transaction a refusal undoes only this load. Returns the rows loaded. When the server names
+  // the row it refused, failedRow (when given) gets its 1-based number.
+  virtual qint64 CopyIn(const QString& target, const QList<QByteArray>& rows, int* failedRow);
 };
 
 // What a client throws for a text parameter whose character at (0-based) is an unpaired UTF-16

@@ -130,9 +130,9 @@ void TConnection::AppendCopyRow(const std::vector<TParam>& row, QByteArray& data
   RequireSession().AppendCopyRow(row, data);
 }
 
-qint64 TConnection::CopyIn(const QString& target, const QByteArray& data, int* failedRow) {
+qint64 TConnection::CopyIn(const QString& target, const QList<QByteArray>& rows, int* failedRow) {
   if (failedRow) *failedRow = 0;
-  return RequireSession().CopyIn(target, data, failedRow);
+  return RequireSession().CopyIn(target, rows, failedRow);
 }
 
 Exception UnpairedSurrogateError(const TParam& param, const QString& text, qsizetype at) {
@@ -149,6 +149,6 @@ void TDbSession::AppendCopyRow(const std::vector<TParam>&, QByteArray&) const {
   throw Exception(QStringLiteral("The client of this connection cannot load rows by copy"));
 }
 
-qint64 TDbSession::CopyIn(const QString&, const QByteArray&, int*) {
+qint64 TDbSession::CopyIn(const QString&, const QList<QByteArray>&, int*) {
   throw Exception(QStringLiteral("The client of this connection cannot load rows by copy"));
 }

@@ -9,6 +9,8 @@
 // made on it are used by one thread: the main thread, or the thread of a query window's runner
 // (UUniScriptRunner.h), which owns its own connection.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -125,12 +127,13 @@ class TConnection {
   // for a value without such a form (data then unchanged), Exception when the client has no copy
   // protocol.
   void AppendCopyRow(const std::vector<TParam>& row, QByteArray& data) const;
-  // Loads the lines of AppendCopyRow into target, "table (column, ...)" as a copy statement names
+  // Loads the lines of AppendCopyRow (rows, in order; the lines of one row or several rows may
+  // also be joined in one) into target, "table (column, ...)" as a copy statement names
   // them. Inside a transaction a refused load undoes only itself. Returns the rows loaded. Throws
   // EDatabaseError (the server's message), Exception when the client has no copy protocol;
   // failedRow (when given) then holds the 1-based number of the row the server refused, 0 when it
   // did not name one.
-  qint64 CopyIn(const QString& target, const QByteArray& data, int* failedRow = nullptr);
+  qint64 CopyIn(const QString& target, const QList<QByteArray>& rows, int* failedRow = nullptr);
 
   // "user@server:port:database": the user name and "@" when there is one, the server and ":"
   // when there is one, the port and ":" when above 0, the database when there is one; a ":" at

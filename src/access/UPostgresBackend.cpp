@@ -511,7 +511,9 @@ class TPgSession : public TDbSession {
       throw;
     }
   }
-  qint64 CopyIn(const QString& target, const QByteArray& data, int* failedRow) override;
+  qint64 CopyIn(const QString& target, const QList<QByteArray>& rows, int* failedRow) override;
+  // Sends the rows as the copy's data; false when libpq could not take them.
+  bool PutCopyRows(const QList<QByteArray>& rows);
 
   // A statement streaming its rows holds the connection until it has read them.
   void SetStreaming(TPgStatement* statement) { FStreaming = statement; }
@@ -572,9 +574,10 @@ class TPgSession : public TDbSession {
   // A refused copy's savepoint is undone with whatever the session sends next: a copy sent
   // again takes it along in its own round trip.
   bool FUndoGuard = false;
+  QByteArray FCopyPiece;  // rows joined for PQputCopyData; its storage is kept from copy to copy
 };
 
-qint64 TPgSession::CopyIn(const QString& target, const QByteArray& data, int* failedRow) {
+qint64 TPgSession::CopyIn(const QString& target, const QList<QByteArray>& rows, int* failedRow) {
   const bool undo = FUndoGuard;
   FUndoGuard = false;
   FreeConnection();
@@ -612,8 +615,7 @@ qint64 TPgSession::CopyIn(const QString& target, const QByteArray& data, int* fa
     }
   }
   if (copying) {
-    if (PQputCopyData(FConnection, data.constData(), int(data.size())) != 1 || PQputCopyEnd(FConnection, nullptr) != 1)
-      error = ErrorText(nullptr, FConnection);
+    if (!PutCopyRows(rows) || PQputCopyEnd(FConnection, nullptr) != 1) error = ErrorText(nullptr, FConnection);
     while (PGresult* raw = PQgetResult(FConnection)) take(raw);
   } else if (error.isEmpty()) {
     error = ErrorText(nullptr, FConnection);
@@ -621,6 +623,32 @@ qint64 TPgSession::CopyIn(const QString& target, const QByteArray& data, int* fa
   if (error.isEmpty()) return loaded;
   if (guarded && PQstatus(FConnection) == CONNECTION_OK) FUndoGuard = true;
   throw EDatabaseError(error);
+}
+
+bool TPgSession::PutCopyRows(const QList<QByteArray>& rows) {
+  // libpq copies what it is given into its output buffer: the rows go in pieces of about a
+  // megabyte, short ones joined and a long one cut (copy data may be cut anywhere), so that a
+  // batch is never held whole a second time, nor a row of megabytes.
+  constexpr qsizetype Piece = qsizetype(1) << 20;
+  const auto put = [&](const char* data, qsizetype size) { return PQputCopyData(FConnection, data, int(size)) == 1; };
+  FCopyPiece.truncate(0);
+  for (const QByteArray& row : rows) {
+    if (FCopyPiece.size() + row.size() <= Piece) {
+      FCopyPiece += row;
+      continue;
+    }
+    if (!FCopyPiece.isEmpty() && !put(FCopyPiece.constData(), FCopyPiece.size())) return false;
+    FCopyPiece.truncate(0);
+    if (row.size() <= Piece) {
+      FCopyPiece += row;
+      continue;
+    }
+    for (qsizetype at = 0; at < row.size(); at += Piece)
+      if (!put(row.constData() + at, std::min(Piece, row.size() - at))) return false;
+  }
+  const bool sent = FCopyPiece.isEmpty() || put(FCopyPiece.constData(), FCopyPiece.size());
+  FCopyPiece.truncate(0);
+  return sent;
 }
 
 TPgStatement::~TPgStatement() {

@@ -154,12 +154,38 @@ QVariant ValueOf(sqlite3_stmt* statement, int column, int sqlType) {
   }
 }
 
+constexpr qsizetype LongUtf8Text = 64 << 10;
+// A buffer grown past this for one long value is given back when the next value is bound.
+constexpr size_t LargeBuffer = size_t(1) << 20;
+
+// The bytes of the UTF-8 form (an unpaired surrogate counted as three; it is refused anyway).
+size_t Utf8Length(QStringView text) {
+  size_t length = 0;
+  const char16_t* data = text.utf16();
+  for (qsizetype i = 0, size = text.size(); i < size; ++i) {
+    const char16_t unit = data[i];
+    if (unit < 0x80)
+      length += 1;
+    else if (unit < 0x800)
+      length += 2;
+    else if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < size && data[i + 1] >= 0xDC00 && data[i + 1] <= 0xDFFF) {
+      length += 4;
+      ++i;
+    } else
+      length += 3;
+  }
+  return length;
+}
+
 // Appends the UTF-8 form of the text to out; returns the index of an unpaired surrogate, which has
-// no UTF-8 form, or -1. One pass, and no allocation once out has grown to the longest text.
+// no UTF-8 form, or -1. One pass, and no allocation once out has grown to the longest text (up to
+// LargeBuffer).
 qsizetype AppendUtf8(QStringView text, std::string& out) {
   const char16_t* data = text.utf16();
   const qsizetype size = text.size();
-  out.reserve(out.size() + size_t(size) * 3);
+  // Room for the worst case is three times a value of megabytes, most of it never used: a long
+  // text is measured first.
+  out.reserve(out.size() + (size < LongUtf8Text ? size_t(size) * 3 : Utf8Length(text)));
   for (qsizetype i = 0; i < size; ++i) {
     const char32_t unit = data[i];
     if (unit < 0x80) {
@@ -242,6 +268,7 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, int position, const TParam& para
     // A text parameter holds a QString; reading it in place saves a copy per value.
     const QString copy = value.typeId() == QMetaType::QString ? QString() : value.toString();
     const QString& text = value.typeId() == QMetaType::QString ? *static_cast<const QString*>(value.constData()) : copy;
+    if (buffer.capacity() > LargeBuffer) std::string().swap(buffer);
     buffer.clear();
     const qsizetype unpaired = AppendUtf8(text, buffer);
     if (unpaired >= 0)

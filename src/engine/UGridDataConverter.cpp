@@ -27,6 +27,16 @@ QString TrimmedValue(const QString& value) {
   return value.mid(begin, end - begin);
 }
 
+// A value as a message shows it: of a value of megabytes its start, then "..." (the length
+// follows where the message gives it, and the bad-rows file has the value whole); shown whole it
+// made a log line of megabytes, held in memory several times over while it was made.
+constexpr qsizetype ShownValueLength = 1000;
+
+QString ShownValue(const QString& value) {
+  if (value.size() <= ShownValueLength) return EscapeControlChars(value);
+  return EscapeControlChars(value.left(ShownValueLength)) + QStringLiteral("...");
+}
+
 }  // namespace
 
 void TGridDataConverter::Init() {
@@ -301,7 +311,7 @@ void TGridDataConverter::SetValueError(int index, const QString& value, const st
   // Concatenated, not formatted: a value holding "%1" must come out as it is.
   RecordError(QStringLiteral("Set Value Error, at ") + FReader->PositionText() + QStringLiteral(", Col: ") +
                   QString::number(index) + QStringLiteral(" [") + EscapeControlChars(name) +
-                  QStringLiteral("], Value: ") + EscapeControlChars(value),
+                  QStringLiteral("], Value: ") + ShownValue(value),
               error);
   FBadFileCreator->WriteBadRow();
 }
@@ -325,7 +335,7 @@ QString TGridDataConverter::WriteErrorText(const QString& position, const QStrin
   QString text = QStringLiteral("Write Data Error, at: ") + position + QStringLiteral("\r\n");
   for (qsizetype i = 0; i < values.size(); ++i) {
     const QString value = TrimmedValue(values.at(i));
-    text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + EscapeControlChars(value) +
+    text += QStringLiteral("Col: ") + QString::number(i) + QStringLiteral("  Value: ") + ShownValue(value) +
             QStringLiteral("  Length: ") + QString::number(value.size()) + QStringLiteral("\r\n");
   }
   return text;

@@ -374,7 +374,9 @@ void TJsonReader::ReadRowValues() {
   ReadValues(0, FCurrentValue, Sublevel);
 }
 
+
 void TJsonReader::StoreValue(QStringView name, const TdwsJSONValue* value, int position) {
+  static_assert(SharedValueLength == TdwsJSONValue::SharedTextLength);
   // Records of one file mostly list their members in the same order: the slot the member at this
   // position had last time is checked before any hashing.
   int slot = -1;
@@ -392,8 +394,14 @@ void TJsonReader::StoreValue(QStringView name, const TdwsJSONValue* value, int p
   if (IsJsonContainer(value)) {
     FSlotTexts[slot] = value->ToString();
     FSlotValues[slot] = FSlotTexts[slot];
+  } else if (const QStringView text = value->AsStringView(); text.size() >= SharedValueLength) {
+    // Made once and shared from then on (mostly a piece of the record's own text): the reading
+    // thread, the type sample and the converter each ask for it, and a value of many megabytes
+    // must not be copied for each of them.
+    FSlotTexts[slot] = value->AsSharedString();
+    FSlotValues[slot] = FSlotTexts[slot];
   } else {
-    FSlotValues[slot] = value->AsStringView();
+    FSlotValues[slot] = text;
   }
 }
 
@@ -508,17 +516,9 @@ QString TJsonReader::ColumnValueNoFileName(int index) const {
                         .arg(FRowCount));
   const int slot = FColumnSlots.at(index);
   const QStringView value = FSlotValues.at(slot);
-  // A nested value's text was made for this row already: shared, not copied.
+  // A nested or long value's text was made for this row already: shared, not copied.
   const QString& text = FSlotTexts.at(slot);
   if (!value.isEmpty() && value.data() == text.constData() && value.size() == text.size()) return text;
-  if (value.size() >= SharedValueLength) {
-    // Made once and shared from then on: the reading thread, the type sample and the converter
-    // each ask for it, and a value of many megabytes must not be copied for each of them.
-    QString& stored = FSlotTexts[size_t(slot)];
-    stored = value.toString();
-    FSlotValues[size_t(slot)] = stored;
-    return stored;
-  }
   return value.toString();
 }
 

@@ -153,10 +153,10 @@ class TJsonReader : public TFileReader {
   std::vector<int> FColumnSlots;          // column index -> slot
   std::vector<int> FSlotBuckets;          // open addressing over FSlotNames; -1 empty
   // A value at least this long is made into its own text once per row (in FSlotTexts) and shared.
-  static constexpr qsizetype SharedValueLength = 4096;
-  mutable std::vector<QStringView> FSlotValues;
+  static constexpr qsizetype SharedValueLength = 4096;  // the parser's SharedTextLength
+  std::vector<QStringView> FSlotValues;
   std::vector<char> FSlotPresent;         // the record has the member (its value may be "")
-  mutable std::vector<QString> FSlotTexts;  // compact JSON of nested values and long values, viewed by FSlotValues
+  std::vector<QString> FSlotTexts;  // compact JSON of nested values and long values, viewed by FSlotValues
   std::vector<int> FSlotGuess;            // member position in a record -> its slot last time
   QString FNameBuffer;                    // nested column names are built here
 };

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/UStringUtils.h"
 #include "platform/UTextCodec.h"
 
 #ifdef __SSE2__
@@ -22,6 +23,19 @@
 class TJsonDocument {
  public:
   int LineCount = 0;  // of the root: line feeds passed up to the end of the first value
+  // The strings long texts of the document point into: the parsed text itself (first, when
+  // SourceKept) and long strings that needed a copy of their own (those with escapes).
+  std::vector<QString> Texts;
+  bool SourceKept = false;
+
+  // text as a string: a slice of the string it lies in, else a copy.
+  QString SharedText(QStringView text) const {
+    for (const QString& held : Texts) {
+      const char16_t* begin = reinterpret_cast<const char16_t*>(held.constData());
+      if (text.utf16() >= begin && text.utf16() + text.size() <= begin + held.size()) return SharedSlice(held, text);
+    }
+    return text.toString();
+  }
 
   // One allocation holds the document and its first block, sized from the text so that a JSON
   // Lines record (3 to 4 bytes of tree per character of text) needs no second block.
@@ -261,6 +275,15 @@ QString TdwsJSONValue::AsString() const {
   }
 }
 
+QString TdwsJSONValue::AsSharedString() const {
+  if (FValueType != jvtString && FValueType != jvtNumber) return AsString();
+  const QStringView text = static_cast<const TdwsJSONImmediate*>(this)->Text();
+  if (text.size() < SharedTextLength) return text.toString();
+  const TdwsJSONValue* root = this;
+  while (!root->FIsRoot) root = root->FOwner;
+  return root->FDocument->SharedText(text);
+}
+
 QStringView TdwsJSONValue::AsStringView() const {
   if (IsContainer() || FValueType == jvtUndefined) return u"undefined";
   return static_cast<const TdwsJSONImmediate*>(this)->Text();
@@ -430,9 +453,11 @@ static_assert(sizeof(TStringShareTable::TSlot) == 16);
 
 class TdwsJSONParser {
  public:
-  TdwsJSONParser(QStringView text, TdwsJSONDuplicatesOptions duplicates, const TJsonTextOrigin& origin = {})
+  // source: the string text is, when the documents may share it (see ParseRecord).
+  TdwsJSONParser(QStringView text, TdwsJSONDuplicatesOptions duplicates, const TJsonTextOrigin& origin = {},
+                 const QString* source = nullptr)
       : FStart(text.utf16()), FEnd(text.utf16() + text.size()), FPos(FStart), FLineStart(FStart),
-        FDuplicates(duplicates), FOrigin(origin) {
+        FDuplicates(duplicates), FOrigin(origin), FSource(source) {
     if (text.size() > ShareStringsAbove) FShared = std::make_unique<TStringShareTable>();
   }
 
@@ -697,11 +722,28 @@ class TdwsJSONParser {
     if (FShared && shared) {
       if (const auto* found = FShared->Find(text)) return QStringView(found->Text, text.size());
     }
+    if (text.size() >= TdwsJSONValue::SharedTextLength) return StoreLongText(text, shared);
     char16_t* copy = FDocument->AllocateText(text.size());
     memcpy(copy, text.utf16(), size_t(text.size()) * sizeof(char16_t));
     const QStringView stored(copy, text.size());
     if (FShared && shared) FShared->Add(copy);
     return stored;
+  }
+
+  // A long text stays where it is when it is a piece of the source string, and gets a string of
+  // its own otherwise: either way AsSharedString hands it on without copying it again.
+  QStringView StoreLongText(QStringView text, bool shared) {
+    if (FSource && text.utf16() >= FStart && text.utf16() + text.size() <= FEnd) {
+      if (!FDocument->SourceKept) {
+        FDocument->Texts.insert(FDocument->Texts.begin(), *FSource);
+        FDocument->SourceKept = true;
+      }
+      return text;
+    }
+    FDocument->Texts.push_back(text.toString());
+    const char16_t* copy = reinterpret_cast<const char16_t*>(FDocument->Texts.back().constData());
+    if (FShared && shared) FShared->Add(copy);
+    return QStringView(copy, text.size());
   }
 
   // --- containers
@@ -827,6 +869,7 @@ class TdwsJSONParser {
   int FDepth = 0;              // objects and arrays open
   const TdwsJSONDuplicatesOptions FDuplicates;
   const TJsonTextOrigin FOrigin;  // where the text stands in the one it was cut from
+  const QString* const FSource;   // the string the text is, when documents may point into it
   TJsonDocument* FDocument = nullptr;
   // Children of the open containers, innermost last; moved into the document when one closes.
   // Inline room for a typical record, so that parsing one costs no allocation besides its document.
@@ -842,8 +885,19 @@ std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseString(const QString& text, T
 
 std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecord(QStringView text) { return ParseRecord(text, TJsonTextOrigin()); }
 
+std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecord(const QString& text) { return ParseRecord(text, TJsonTextOrigin()); }
+
 std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecord(QStringView text, const TJsonTextOrigin& origin) {
-  TdwsJSONParser parser(text, jdoOverwrite, origin);
+  return ParseRecordOf(text, origin, nullptr);
+}
+
+std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecord(const QString& text, const TJsonTextOrigin& origin) {
+  return ParseRecordOf(text, origin, &text);
+}
+
+std::unique_ptr<TdwsJSONValue> TdwsJSONValue::ParseRecordOf(QStringView text, const TJsonTextOrigin& origin,
+                                                            const QString* source) {
+  TdwsJSONParser parser(text, jdoOverwrite, origin, source);
   std::unique_ptr<TdwsJSONValue> root = parser.Parse();
   if (!root) {
     parser.SkipSeparator();

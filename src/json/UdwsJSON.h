@@ -10,7 +10,9 @@
 // Ownership and lifetime. The caller of ParseString / ParseFile owns the root; a container owns
 // its children, and every value hands out plain pointers it keeps owning. All values, member
 // tables and texts of one parse live in one block-allocated document that the root frees in a
-// single step when it is deleted. A heap node and a QString per value would cost some 40 malloc
+// single step when it is deleted. Strings of SharedTextLength characters or more live in strings
+// of the document's own (or in the parsed text itself, see ParseRecord), so that AsSharedString can
+// hand them on without a copy. A heap node and a QString per value would cost some 40 malloc
 // and free pairs for every record of a JSON Lines file; this way a small record costs one. So only
 // a root may be deleted, and a QStringView from NameView / AsStringView lives exactly as long as
 // its root.
@@ -95,6 +97,13 @@ class TdwsJSONValue {
   // objects and arrays. The view lives as long as the root.
   QString AsString() const;
   QStringView AsStringView() const;
+  // As AsString, but a text of SharedTextLength characters or more is not copied: it shares the
+  // memory the document keeps it in, which may be the whole text the record was parsed from (see
+  // ParseRecord), and keeps that memory alive as long as it lives. Values of megabytes then exist
+  // once from the record's text to the writer; a holder that keeps one for longer than its record
+  // should copy it.
+  QString AsSharedString() const;
+  static constexpr qsizetype SharedTextLength = 4096;
   // The compact JSON text, without any white space. Strings (shell literals too) are quoted with
   // " \ / BS TAB LF FF CR escaped as \" \\ \/ \b \t \n \f \r, other characters from 32 to 255 as
   // themselves and all others as \u + four upper-case hex digits. Numbers as written.
@@ -120,12 +129,20 @@ class TdwsJSONValue {
   // The same for a text cut out of a larger one: error positions name the place in the larger
   // text, and the nesting limit counts the containers the text stands in.
   static std::unique_ptr<TdwsJSONValue> ParseRecord(QStringView text, const TJsonTextOrigin& origin);
+  // The same for a text held in a string: the document then shares that string (a reference, no
+  // copy) and points its strings of SharedTextLength characters or more that hold no escape into
+  // it instead of copying them; the text's memory lives as long as the root or AsSharedString's
+  // strings of it.
+  static std::unique_ptr<TdwsJSONValue> ParseRecord(const QString& text);
+  static std::unique_ptr<TdwsJSONValue> ParseRecord(const QString& text, const TJsonTextOrigin& origin);
   // Reads and decodes the whole file: by its byte order mark (UTF-8, UTF-16 LE / BE), otherwise as
   // ANSI (valid UTF-8 as UTF-8, other bytes in the legacy code page); then as ParseString with
   // jdoOverwrite. Throws EInOutError when the file cannot be read, EdwsJSONParseError.
   static std::unique_ptr<TdwsJSONValue> ParseFile(const QString& fileName);
 
  protected:
+  static std::unique_ptr<TdwsJSONValue> ParseRecordOf(QStringView text, const TJsonTextOrigin& origin,
+                                                      const QString* source);
   TdwsJSONValue(TdwsJSONValueType type, TdwsJSONValue* owner) : FOwner(owner), FValueType(type) {}
 
  private:

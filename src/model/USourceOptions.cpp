@@ -1,5 +1,6 @@
 #include "model/USourceOptions.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/UException.h"
@@ -13,7 +14,16 @@ const QString ColumnsKey = QStringLiteral("Columns");
 const QString SelectedColumnNamesKey = QStringLiteral("SelectedColumnNames");
 const QString MapColumnsKey = QStringLiteral("MapColumns");
 const QString Separator = QStringLiteral("|");
-constexpr qsizetype SampleValueLength = qsizetype(1) << 20;
+// The sample is kept for the whole run, and what it is for (types, date forms, previews) is told
+// by the start of a value: a row keeps at most SampleRowLength characters, a value at most
+// SampleValueLength of them, and at least SampleValueStart once the row's share is spent (more
+// than the long-text limit of the types, and than any date or number).
+constexpr qsizetype SampleRowLength = qsizetype(1) << 20;
+constexpr qsizetype SampleValueLength = qsizetype(64) << 10;
+constexpr qsizetype SampleValueStart = 1024;
+// Longer values may share the memory of their whole record (a megabyte JSON line), which a sample
+// value must not keep alive: those are copied.
+constexpr qsizetype SampleCopyLength = 4096;
 
 // Names one per line, each ended by CR LF, as a list's text is compared.
 QString LinesText(const QStringList& lines) {
@@ -89,11 +99,14 @@ void TSourceOptions::Prepare() {
     for (int row = 0; row < rows; ++row) {
       if (row > 0) reader->Next();
       QStringList values;
+      qsizetype rowLeft = SampleRowLength;
       for (int column = 0; column < OriginColumns.size(); ++column) {
         QString value = reader->ColumnValue(column);
-        // The sample is kept for the whole run: of a value of megabytes it keeps the start, which
-        // tells its type as well (no date or number is that long).
-        if (value.size() > SampleValueLength) value.truncate(SampleValueLength);
+        if (value.size() >= SampleCopyLength) {
+          const qsizetype keep = std::clamp(rowLeft, SampleValueStart, SampleValueLength);
+          value = QStringView(value).left(keep).toString();
+        }
+        rowLeft -= value.size();
         values.append(value);
       }
       SampleRows.append(values);

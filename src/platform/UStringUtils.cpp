@@ -127,3 +127,14 @@ qsizetype IndexOfUnpairedSurrogate(QStringView text) {
   }
   return -1;
 }
+
+QString SharedSlice(const QString& whole, QStringView part) {
+  const char16_t* begin = reinterpret_cast<const char16_t*>(whole.constData());
+  if (!whole.data_ptr().isMutable() || part.isEmpty() || part.utf16() < begin ||
+      part.utf16() + part.size() > begin + whole.size())
+    return part.toString();
+  QString::DataPointer pointer = whole.data_ptr();  // one more reference to whole's block
+  pointer.setBegin(const_cast<char16_t*>(part.utf16()));
+  pointer.size = part.size();
+  return QString(std::move(pointer));
+}

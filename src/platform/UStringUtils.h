@@ -47,3 +47,9 @@ int StrToInt(const QString& text);
 // low one, or a low one not preceded by a high one), or -1. Such a code unit stands for no
 // character, so it has no UTF-8 form.
 qsizetype IndexOfUnpairedSurrogate(QStringView text);
+
+// part as a string of its own that shares whole's memory instead of copying it, when part lies
+// inside whole; a copy otherwise. For values of megabytes cut out of a record's text: the slice
+// keeps all of whole alive as long as it lives, and like every string its text may not be
+// followed by a '\0'.
+QString SharedSlice(const QString& whole, QStringView part);

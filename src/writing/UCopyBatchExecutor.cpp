@@ -30,6 +30,7 @@ TCopyBatchExecutor::~TCopyBatchExecutor() {
 
 void TCopyBatchExecutor::Start() {
   FHeldCount = 0;
+  FHeldChars = 0;
   FGoodCount = 0;
   FChunkRows = 0;
   FRowsSinceRefusal = 0;
@@ -148,10 +149,13 @@ void TCopyBatchExecutor::Write(int recordNumber) {
   FHeldDateLogs[at] = FDateLog;
   FDateLog.clear();
   ++FHeldCount;
+  FHeldChars += TextSizeOf(FValues);
   FWrittenCount = recordNumber + 1;
   // The transaction is committed where the record-by-record strategy commits it: when the
-  // records it wrote reach a multiple of the commit interval.
-  if (int(FHeldCount) < FCommitInterval - FGoodCount % FCommitInterval) return;
+  // records it wrote reach a multiple of the commit interval, or hold PendingCharsLimit
+  // characters of values (records of megabytes are not held a thousand at a time).
+  if (int(FHeldCount) < FCommitInterval - FGoodCount % FCommitInterval && FPendingChars + FHeldChars < PendingCharsLimit)
+    return;
   Flush();
   CommitAtPoint();
 }
@@ -165,6 +169,7 @@ void TCopyBatchExecutor::Flush() {
   SendRange(FPendingCount, FHeldCount, failures);
   FValues = current;
   FHeldCount = 0;
+  FHeldChars = 0;
 }
 
 void TCopyBatchExecutor::SendRange(size_t at, size_t count, int& failures, bool whole) {
@@ -225,6 +230,11 @@ void TCopyBatchExecutor::Accept(size_t at, size_t count) {
   // The records kept since the last commit stay in front, for writing them again.
   for (size_t k = 0; k < count; ++k) {
     if (at + k != FPendingCount) std::swap(FPending[FPendingCount], FPending[at + k]);
+    TPendingRecord& record = FPending[FPendingCount];
+    FPendingChars += TextSizeOf(record.Values);
+    // Written again after a rollback it goes with the record statement: a copy line of megabytes
+    // is not kept for the slot's next record.
+    if (record.CopyLine.capacity() > LargeCopyLine) record.CopyLine = QByteArray();
     ++FPendingCount;
   }
   FGoodCount += int(count);
@@ -250,7 +260,7 @@ void TCopyBatchExecutor::RefuseRange(size_t at, size_t count, int& failures) {
 }
 
 bool TCopyBatchExecutor::SendBatch(size_t at, size_t count, int& failedRow) {
-  FBatchData.truncate(0);
+  FBatchRows.clear();
   for (size_t k = 0; k < count; ++k) {
     const QByteArray& line = FPending[at + k].CopyLine;
     if (line.isEmpty()) {
@@ -258,8 +268,14 @@ bool TCopyBatchExecutor::SendBatch(size_t at, size_t count, int& failedRow) {
       failedRow = int(k) + 1;
       return false;
     }
-    FBatchData += line;
+    FBatchRows.append(line);
   }
+  // The lines are shared with the list while it holds them: a line written over for the slot's
+  // next record would otherwise be copied first.
+  const struct TRelease {
+    QList<QByteArray>& Rows;
+    ~TRelease() { Rows.clear(); }
+  } release{FBatchRows};
   TConnection& connection = Connection();
   const auto refused = [&](const std::exception& error) {
     FBatchError = ExceptionMessage(error);
@@ -268,7 +284,7 @@ bool TCopyBatchExecutor::SendBatch(size_t at, size_t count, int& failedRow) {
   try {
     // A refused copy undoes only itself.
     if (!FStaged) {
-      connection.CopyIn(FTarget, FBatchData, &failedRow);
+      connection.CopyIn(FTarget, FBatchRows, &failedRow);
       return true;
     }
     connection.ExecSQL(QStringLiteral("savepoint qm_batch"));
@@ -277,7 +293,7 @@ bool TCopyBatchExecutor::SendBatch(size_t at, size_t count, int& failedRow) {
     return false;
   }
   try {
-    connection.CopyIn(FTarget, FBatchData, &failedRow);
+    connection.CopyIn(FTarget, FBatchRows, &failedRow);
     if (!FRepeatedKeySql.isEmpty()) {
       TUniQuery repeated(&connection);
       repeated.SetSQL(FRepeatedKeySql);
@@ -310,6 +326,8 @@ void TCopyBatchExecutor::WriteOneByOne(size_t at, size_t count, int& failures) {
       continue;
     }
     FValues = FPending[position].Values;
+    // The statement decides this record: a copy line of megabytes is not held while it runs.
+    if (FPending[position].CopyLine.capacity() > LargeCopyLine) FPending[position].CopyLine = QByteArray();
     try {
       ExecuteRecord();
     } catch (const std::exception& error) {
@@ -332,7 +350,7 @@ void TCopyBatchExecutor::WriteOneByOne(size_t at, size_t count, int& failures) {
 }
 
 void TCopyBatchExecutor::CommitAtPoint() {
-  if (FGoodCount == 0 || FGoodCount % FCommitInterval != 0 || FPendingCount == 0) return;
+  if (FPendingCount == 0 || (FGoodCount % FCommitInterval != 0 && FPendingChars < PendingCharsLimit)) return;
   const int last = FPending[FPendingCount - 1].RecordNumber;
   TLostRecords lost = CommitAndContinue();
   FKeptCount = FWrittenCount;

@@ -86,10 +86,12 @@ class TCopyBatchExecutor : public TOneByOneExecutor {
   bool FStaged = false;
   // The held records are the FHeldCount entries of FPending after its first FPendingCount.
   size_t FHeldCount = 0;
+  qsizetype FHeldChars = 0;  // characters of the text values of the held records
+  static constexpr qsizetype LargeCopyLine = qsizetype(1) << 20;
   std::vector<QString> FHeldDateLogs;  // by place in FPending: the dates a held record logs when refused
   int FGoodCount = 0;  // records written and not refused: the record-by-record number of the next
   QString FBatchError;  // why the last batch was refused
-  QByteArray FBatchData;  // the copy lines of the batch being sent
+  QList<QByteArray> FBatchRows;  // the copy lines of the batch being sent (shared, not copied)
   size_t FChunkRows = 0;  // the rows of a batch after a refusal; 0: all held
   size_t FRowsSinceRefusal = 0;
 };

@@ -217,7 +217,13 @@ void TOneByOneExecutor::KeepPending(int recordNumber) {
     FPending.push_back({recordNumber, FValues});
   }
   ++FPendingCount;
-  for (const TParam& value : FValues) FPendingChars += value.TextSize();
+  FPendingChars += TextSizeOf(FValues);
+}
+
+qsizetype TOneByOneExecutor::TextSizeOf(const std::vector<TParam>& values) {
+  qsizetype size = 0;
+  for (const TParam& value : values) size += value.TextSize();
+  return size;
 }
 
 QString TOneByOneExecutor::LostText(const TLostRecords& lost) {

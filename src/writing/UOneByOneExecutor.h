@@ -92,6 +92,8 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   TLostRecords RecoverTransaction(TTransactionState state);
   // Keeps the current values as the record's entry among the records since the last commit.
   void KeepPending(int recordNumber);
+  // The characters of the text values of a record, as FPendingChars counts them.
+  static qsizetype TextSizeOf(const std::vector<TParam>& values);
   // "The server rolled back the transaction; N records ...: reason".
   static QString LostText(const TLostRecords& lost);
   TConnection& Connection() const;

@@ -95,10 +95,11 @@ TEST_F(ScaleTest, ARecordOf100MBAndAValueOf50MBArriveWholeInBoundedMemory) {
   ASSERT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
   EXPECT_EQ(Rows("select id, length(m0), length(m999), substr(m999, 102400) from big_record order by id"),
             (QStringList{"1|1|NULL|NULL", "2|102401|102403|m999", "3|NULL|NULL|NULL"}));
-  // The record is read, parsed, handed to the writer and bound as UTF-8, each once; what one
-  // stage keeps is not copied again per column or per stage, nor logged whole.
-  EXPECT_LT(valuePeak, 8 * (value.size() >> 10)) << "peak resident set in KiB";
-  EXPECT_LT(PeakChildKiB(), 14 * (recordSize >> 10)) << "peak resident set in KiB";
+  // The record is read (UTF-16, two bytes a character), bound as UTF-8 and stored by SQLite, each
+  // once; its values are pieces of the text read, not copies, at every stage and for every column,
+  // and neither the type sample nor the log keeps a value whole.
+  EXPECT_LT(valuePeak, 6 * (value.size() >> 10)) << "peak resident set in KiB";
+  EXPECT_LT(PeakChildKiB(), 6 * (recordSize >> 10)) << "peak resident set in KiB";
 }
 
 TEST_F(ScaleTest, RecordsOfHalfAMegabyteEachAreNotHeldAThousandAtATime) {

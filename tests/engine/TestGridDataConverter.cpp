@@ -239,19 +239,22 @@ TEST_F(ConverterTest, WriteFailuresAreLoggedWithPositionTwentyTimesThenOnceMore)
   EXPECT_TRUE(Converter.Status().LastError.startsWith("On record index 31, Please see the Bad File: "));
 }
 
-TEST_F(ConverterTest, TheWriteErrorTextListsEveryColumnTrimmed) {
+TEST_F(ConverterTest, TheWriteErrorTextListsEveryColumnTrimmedAndTheStartOfALongValue) {
   const QString fileName = Folder + "/blanks.jsonl";
-  WriteBytes(fileName, "{\"id\":1,\"name\":\"  padded\\t\"}\n{\"id\":2,\"name\":\"x\"}\n");
+  const QByteArray longValue = QByteArray(1000, 'a') + QByteArray(200000, 'b');
+  WriteBytes(fileName, "{\"id\":1,\"name\":\"  padded\\t\"}\n{\"id\":2,\"name\":\"" + longValue + "\"}\n");
   UseFile(fileName);
-  Writer.FailWrite = [](int record) { return record == 1; };
-  QString firstError;
-  Converter.Status().OnError = [&] {
-    if (firstError.isEmpty()) firstError = Converter.Status().LastError;
-  };
+  Writer.FailWrite = [](int) { return true; };
+  QStringList errors;
+  Converter.Status().OnError = [&] { errors.append(Converter.Status().LastError); };
   EXPECT_TRUE(Converter.Execute());
-  EXPECT_EQ(firstError,
+  ASSERT_GE(errors.size(), 2);
+  EXPECT_EQ(errors.at(0),
             "Write Data Error, at:  Row 1\r\nCol: 0  Value: 1  Length: 1\r\nCol: 1  Value: padded  Length: 6\r\n"
             "\r\nstatement failed for record 1");
+  // The bad-rows file has the value whole; the log line its first 1000 characters and its length.
+  EXPECT_EQ(errors.at(1), "Write Data Error, at:  Row 2\r\nCol: 0  Value: 2  Length: 1\r\nCol: 1  Value: " +
+                              QString(1000, u'a') + "...  Length: 201000\r\n\r\nstatement failed for record 2");
 }
 
 TEST_F(ConverterTest, AStopRequestEndsTheRunBeforeTheNextRecordWithoutAdjustingTheTotal) {

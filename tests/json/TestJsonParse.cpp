@@ -315,6 +315,60 @@ TEST(JsonParse, LargeTextsShareEqualStrings) {
   EXPECT_EQ(root->Elements(19999)->Names(0), QStringLiteral("n%1").arg(19999 % 7));
 }
 
+TEST(JsonParse, LongStringsOfARecordAreHandedOnWithoutACopy) {
+  const qsizetype length = TdwsJSONValue::SharedTextLength;
+  const QString plain(length, u'p');
+  const QString escaped = QString(length, u'e') + QStringLiteral("\\n");
+  const QString number = QString(length, u'7');
+  QString record = QStringLiteral(R"({"short":"%1","plain":"%2","esc":"%3","num":%4,"obj":{"deep":"%2"}})")
+                       .arg(QString(length - 1, u's'), plain, escaped, number);
+  const char16_t* begin = reinterpret_cast<const char16_t*>(record.constData());
+  const auto inRecord = [&](const QString& text) {
+    const char16_t* at = reinterpret_cast<const char16_t*>(text.constData());
+    return at >= begin && at < begin + record.size();
+  };
+  QString plainValue, escapedValue, numberValue, deepValue, shortValue;
+  {
+    std::unique_ptr<TdwsJSONValue> root = TdwsJSONValue::ParseRecord(record);
+    shortValue = root->Items("short")->AsSharedString();
+    plainValue = root->Items("plain")->AsSharedString();
+    escapedValue = root->Items("esc")->AsSharedString();
+    numberValue = root->Items("num")->AsSharedString();
+    deepValue = root->Items("obj")->Items("deep")->AsSharedString();
+    // A long escaped string has a string of its own in the document, handed on again and again.
+    EXPECT_EQ(root->Items("esc")->AsSharedString().constData(), escapedValue.constData());
+    EXPECT_EQ(root->Items("plain")->AsStringView().utf16(), reinterpret_cast<const char16_t*>(plainValue.constData()));
+  }
+  EXPECT_FALSE(inRecord(shortValue));
+  EXPECT_TRUE(inRecord(plainValue));
+  EXPECT_TRUE(inRecord(numberValue));
+  EXPECT_TRUE(inRecord(deepValue));
+  EXPECT_FALSE(inRecord(escapedValue));
+
+  // The pieces outlive their root, and the record's text its owner; changing either copies.
+  record = QString();
+  EXPECT_EQ(plainValue, plain);
+  EXPECT_EQ(deepValue, plain);
+  EXPECT_EQ(numberValue, number);
+  EXPECT_EQ(escapedValue, QString(length, u'e') + u'\n');
+  EXPECT_EQ(shortValue, QString(length - 1, u's'));
+  QString changed = plainValue;
+  changed[0] = u'x';
+  changed += u'!';
+  EXPECT_EQ(plainValue, plain);
+  EXPECT_EQ(changed, u'x' + plain.mid(1) + u'!');
+
+  // Parsed from a view, or as a whole document, nothing points into the text.
+  const QString again = QStringLiteral(R"({"plain":"%1"})").arg(plain);
+  const auto copied = [&](const std::unique_ptr<TdwsJSONValue>& root) {
+    const QString value = root->Items("plain")->AsSharedString();
+    EXPECT_EQ(value, plain);
+    return !(value.constData() >= again.constData() && value.constData() < again.constData() + again.size());
+  };
+  EXPECT_TRUE(copied(TdwsJSONValue::ParseRecord(QStringView(again))));
+  EXPECT_TRUE(copied(TdwsJSONValue::ParseString(again)));
+}
+
 TEST(JsonParse, ParseFileDecodesByByteOrderMarkOrAsAnsi) {
   const QString folder = MakeTestFolder(QStringLiteral("parse-file"));
   const QString text = QString::fromUtf8("{\"city\":\"K\xC3\xB6ln\",\"sign\":\"\xE2\x82\xAC\",\"a\":1,\"a\":2}");

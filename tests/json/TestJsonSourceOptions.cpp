@@ -191,6 +191,31 @@ TEST_F(JsonSourceOptionsTest, PrepareReadsColumnsAndTheFirstTenRows) {
   EXPECT_EQ(options.TableStruct()->FieldTypes.Value("city"), ftString);
 }
 
+TEST_F(JsonSourceOptionsTest, TheSampleKeepsTheStartOfLongValuesWithinABoundPerRow) {
+  // Kept for the whole run: of a record of twenty values of 100,000 characters the sample keeps
+  // up to 64 Ki characters of each while the row's 1 Mi lasts, then 1 Ki; short values whole.
+  QByteArray record = R"({"id":1,"short":"abc")";
+  for (int i = 0; i < 20; ++i) record += ",\"m" + QByteArray::number(i) + "\":\"" + QByteArray(100000, 'a' + char(i)) + '"';
+  record += "}\n";
+  Write("s.jif", "[Load]\nSourceFile=" + Write("long.jsonl", record + R"({"id":2,"short":"d"})" "\n").toUtf8() + "\n");
+  TJsonSourceOptions options;
+  options.LoadFromFile(Folder + "/s.jif", "Load");
+  options.Prepare();
+  ASSERT_EQ(options.SampleRows.size(), 2);
+  const QStringList& first = options.SampleRows.first();
+  ASSERT_EQ(first.size(), 22);
+  EXPECT_EQ(first.mid(0, 2), (QStringList{"1", "abc"}));
+  // "1" and "abc" leave the sixteenth value 4 characters less.
+  for (int i = 0; i < 20; ++i) {
+    const qsizetype kept = i < 15 ? 65536 : i == 15 ? 65532 : 1024;
+    EXPECT_EQ(first.at(2 + i).size(), kept) << i;
+    EXPECT_TRUE(first.at(2 + i) == QString(kept, QChar(u'a' + i))) << i;
+  }
+  options.DetectFieldTypes();
+  EXPECT_EQ(options.TableStruct()->FieldTypes.Value("m19"), ftMemo);
+  EXPECT_EQ(options.TableStruct()->FieldTypes.Value("short"), ftString);
+}
+
 TEST_F(JsonSourceOptionsTest, TheConversionReadsTheSourceDirectlyOnlyWhenEveryColumnIsSelectedInOrder) {
   TJsonSourceOptions options;
   LoadSession(options, "");

@@ -80,6 +80,25 @@ TEST(StringUtils, UnpairedSurrogatesAreFoundPairsAreNot) {
     EXPECT_EQ(IndexOfUnpairedSurrogate(QStringView(c.Text)), c.Index) << QString::fromStdU16String(c.Text).toStdString();
 }
 
+TEST(StringUtils, ASharedSliceSharesOnlyWhatLiesInsideAStringOfItsOwn) {
+  QString whole = QString::fromUtf8("0123456789");  // a literal's text is not owned: a slice of it is copied
+  const QString slice = SharedSlice(whole, QStringView(whole).mid(2, 5));
+  EXPECT_EQ(slice, "23456");
+  EXPECT_EQ(slice.constData(), whole.constData() + 2);
+  whole[3] = u'x';  // the writer gets a copy of its own
+  EXPECT_EQ(slice, "23456");
+  EXPECT_EQ(whole, "012x456789");
+
+  const QString other = QStringLiteral("23456");
+  EXPECT_NE(SharedSlice(whole, other).constData(), other.constData());
+  EXPECT_EQ(SharedSlice(whole, other), "23456");
+  static const char16_t raw[] = u"0123456789";
+  const QString unowned = QString::fromRawData(reinterpret_cast<const QChar*>(raw), 10);
+  const QString piece = SharedSlice(unowned, QStringView(unowned).mid(1, 3));
+  EXPECT_EQ(piece, "123");
+  EXPECT_NE(reinterpret_cast<const char16_t*>(piece.constData()), raw + 1);
+}
+
 TEST(NameValueList, NamesAreFoundWithoutRegardToCaseUnlessAsked) {
   TNameValueList list(QStringList{"Price=ftFloat", "no equals sign", "=empty name", "price=second", "Note="});
   EXPECT_EQ(list.IndexOfName("PRICE"), 0);
