@@ -116,3 +116,43 @@ TEST_F(ScaleTest, RecordsOfHalfAMegabyteEachAreNotHeldAThousandAtATime) {
   EXPECT_EQ(Rows("select count(*), sum(length(v)) from half"), QStringList{"200|" + QString::number(200 * value.size())});
   EXPECT_LT(PeakChildKiB(), 3 * (fileSize >> 10)) << "peak resident set in KiB";
 }
+
+TEST_F(ScaleTest, IntoPostgresTheCopyBatchesAndTheRecordStatementHoldNoRecordOfMegabytesTwice) {
+  REQUIRE_PG_TEST_SERVER();
+  const auto db = Destination(true);
+  // 64 records of 1.5 MB go in copy batches, committed by size rather than by a thousand records,
+  // each batch's lines sent in pieces without being joined; a CHECK refuses every seventh, so that
+  // batches are split and records written one at a time as well.
+  db->Exec("create table " + db->Table("big") + " (id integer check (id % 7 <> 0), v text)");
+  const QByteArray big(3 << 19, 'h');
+  QFile file(Folder + "/big.jsonl");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  for (int id = 1; id <= 64; ++id) file.write("{\"id\":" + QByteArray::number(id) + ",\"v\":\"" + big + "\"}\n");
+  const qint64 fileSize = file.size();
+  file.close();
+  TProcessResult result = Run(QStringList{"source=" + file.fileName(), "table=big", "schema=" + db->Schema} + db->Logon);
+  EXPECT_EQ(result.ExitCode, 1) << LogLines().join('\n').toStdString();  // records were refused
+  const long bigPeak = PeakChildKiB();
+  TUniQuery query(db->Connection.get());
+  query.SetSQL("select count(*), sum(length(v)), count(distinct id) from " + db->Table("big"));
+  query.Open();
+  EXPECT_EQ(query.Fields(0).AsInteger(), 55);
+  EXPECT_EQ(query.Fields(1).AsString(), QString::number(55 * big.size()));
+  EXPECT_EQ(query.Fields(2).AsInteger(), 55);
+  query.Close();
+  EXPECT_EQ(BadIds(Folder + "/big_bad.txt"), (QStringList{"7", "14", "21", "28", "35", "42", "49", "56", "63"}));
+
+  // Three records go by the record statement; the big one's copy line is not held meanwhile.
+  const QByteArray value(50 << 20, 'v');
+  const QString values = Write("value.jsonl", "{\"id\":1,\"v\":\"a\"}\n{\"id\":2,\"v\":\"" + value + "\"}\n{\"id\":3,\"v\":\"c\"}\n");
+  result = Run(QStringList{"source=" + values, "table=big_value", "schema=" + db->Schema} + db->Logon);
+  QFile::remove(values);
+  ASSERT_EQ(result.ExitCode, 0) << LogLines().join('\n').toStdString();
+  query.SetSQL("select string_agg(id || '|' || length(v) || '|' || (v = repeat('v', " + QString::number(value.size()) +
+               "))::text, ',' order by id) from " + db->Table("big_value"));
+  query.Open();
+  EXPECT_EQ(query.Fields(0).AsString(), "1|1|false,2|" + QString::number(value.size()) + "|true,3|1|false");
+  query.Close();
+  EXPECT_LT(bigPeak, 3 * (fileSize >> 10)) << "peak resident set in KiB";
+  EXPECT_LT(PeakChildKiB(), 6 * (value.size() >> 10)) << "peak resident set in KiB";
+}
