@@ -37,11 +37,20 @@ void TFolderScanner::Reset() {
   SampleFile.clear();
 }
 
-void TFolderScanner::Scan() { ScanFolder(Folder); }
+void TFolderScanner::Scan() {
+  FEntered.clear();
+  ScanFolder(Folder);
+  FEntered.clear();
+}
 
 void TFolderScanner::ScanFolder(const QString& folder) {
   const QString maskExtension = ExtensionOf(Mask);
   QDir dir(folder);
+  const QString real = dir.canonicalPath();
+  if (!real.isEmpty()) {
+    if (FEntered.contains(real)) return;
+    FEntered.insert(real);
+  }
   // Matched without regard to case like the original file system, then the extension exactly.
   const QFileInfoList entries = dir.entryInfoList({Mask}, QDir::Files | QDir::Hidden | QDir::System,
                                                   QDir::Name | QDir::IgnoreCase);

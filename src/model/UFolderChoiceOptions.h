@@ -5,6 +5,7 @@
 // Keys (in this order): DataFolder, Recursive ("1"/"0"), Filter (when missing or empty, the older
 // key "Ext": "json" gives "*.json", "all" or empty "*.*"), MoveFiles ("1"/"0"), MoveToFolder.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,10 @@ class TFolderScanner {
 
  private:
   void ScanFolder(const QString& folder);
+  // The folders entered by this scan, as their real paths: a link to a folder is followed, but
+  // a folder reached again (a link to a parent, two links to one folder) is not listed again:
+  // its files would be imported twice, or the scan never end.
+  QSet<QString> FEntered;
 };
 
 // Where the items of a source set come from.

@@ -62,6 +62,16 @@ TEST_F(FolderChoiceTest, MasksMatchTheExtensionExactlyAndFilesComeInNameOrder) {
   }
 }
 
+TEST_F(FolderChoiceTest, LinkedFoldersAreFollowedButNoFolderIsListedTwice) {
+  Touch("a.json");
+  Touch("sub/b.json");
+  Touch("../folder-elsewhere/c.json");
+  ASSERT_TRUE(QFile::link(Folder + "/../folder-elsewhere", Folder + "/linked"));
+  ASSERT_TRUE(QFile::link(Folder, Folder + "/sub/parent"));       // a loop
+  ASSERT_TRUE(QFile::link(Folder + "/sub", Folder + "/sub-again"));  // the same folder twice
+  EXPECT_EQ(Listed("*.json", true), (QStringList{"a.json", "linked/c.json", "sub/b.json"}));
+}
+
 TEST_F(FolderChoiceTest, TheSampleIsTheFirstListedFileWithContent) {
   Touch("a.json", "");
   Touch("b.json", "");
