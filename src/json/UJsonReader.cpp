@@ -1,8 +1,10 @@
 #include "json/UJsonReader.h"
 
 #include <QSet>
+#include <QUuid>
 
 #include "json/UJsonArrayStream.h"
+#include "json/UJsonChildTables.h"
 #include "json/UJsonNodeCache.h"
 #include "json/UJsonObjectReader.h"
 #include "json/UdwsJSON.h"
@@ -56,6 +58,12 @@ void TJsonReader::Open() {
   FCurrentValue = nullptr;
   FCurrentRecord.reset();
   FRecordError.clear();
+  FChildError.clear();
+  FChildTables.reset();
+  if (!ChildArrays.trimmed().isEmpty()) {
+    FChildTables = std::make_unique<TJsonChildTables>();
+    FChildTables->Configure(ChildArrays, ParentKey, Sublevel);
+  }
   FRecordReader = nullptr;
   FStream = TJsonArrayStream::Open(FFileName, DataItem);
   if (FStream) {
@@ -73,11 +81,16 @@ void TJsonReader::Open() {
   PrepareRowTable();
   if (FRowCount <= 0) return;
   const bool records = IsRootLevel() && FRecordReader->IsLineBased();
-  if (records)
+  if (records) {
     BuildRecordColumnNames();
-  else
+  } else {
     BuildColumnNames(QString(), FCurrentValue, Sublevel, FColumnNames);
+    if (JsonValueType(FCurrentValue) != jvtArray) LearnChildColumns(FCurrentValue);
+    for (int element = 0; element <= 10 && element < FRowCount && JsonValueType(FCurrentValue) == jvtArray; ++element)
+      LearnChildColumns(JsonElements(FCurrentValue, element));
+  }
   AddRequiredColumns();
+  FinishChildTables();
   BuildChildNames();
   PrepareRowTable();
   if (records) {
@@ -101,8 +114,10 @@ void TJsonReader::OpenStream() {
     QStringList names;
     BuildColumnNames(QString(), value.get(), Sublevel, names);
     MergeColumnNames(names, seen, FColumnNames);
+    LearnChildColumns(value.get());
   }
   AddRequiredColumns();
+  FinishChildTables();
   FPendingChildMarkers = FRowCount;
   PrepareRowTable();
   FStream->Rewind();
@@ -163,6 +178,7 @@ void TJsonReader::BuildRecordColumnNames() {
     QStringList names;
     BuildColumnNames(QString(), value.get(), Sublevel, names);
     MergeColumnNames(names, seen, FColumnNames);
+    LearnChildColumns(value.get());
   }
 }
 
@@ -372,7 +388,51 @@ void TJsonReader::ReadRowValues() {
   ClearRowValues();
   FNameBuffer.clear();
   ReadValues(0, FCurrentValue, Sublevel);
+  ReadChildRows();
 }
+
+void TJsonReader::LearnChildColumns(const TdwsJSONValue* row) {
+  if (FChildTables && JsonValueType(row) == jvtObject) FChildTables->LearnColumns(row);
+}
+
+void TJsonReader::FinishChildTables() {
+  if (!FChildTables) return;
+  FChildTables->FinishColumns();
+  FColumnNames.removeIf([&](const QString& name) { return FChildTables->HoldsColumn(name); });
+  if (FChildTables->GeneratesKeys() && !FColumnNames.contains(TJsonChildTables::GeneratedKeyColumn))
+    FColumnNames.append(TJsonChildTables::GeneratedKeyColumn);
+}
+
+void TJsonReader::ReadChildRows() {
+  FChildError.clear();
+  if (!FChildTables) return;
+  FChildTables->ClearRows();
+  const TdwsJSONValue* row = RowNode();
+  if (JsonValueType(row) != jvtObject) return;
+  QString key;
+  if (FChildTables->GeneratesKeys()) {
+    key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (const int slot = FindSlot(TJsonChildTables::GeneratedKeyColumn); slot >= 0) {
+      FSlotTexts[size_t(slot)] = key;
+      FSlotValues[size_t(slot)] = FSlotTexts[size_t(slot)];
+      FSlotPresent[size_t(slot)] = 1;
+    }
+  }
+  try {
+    FChildTables->ReadRows(row, key);
+  } catch (const Exception& error) {
+    FChildError = error.Message();
+  }
+}
+
+QList<TChildTable> TJsonReader::ChildTables() const {
+  QList<TChildTable> tables;
+  if (!FChildTables) return tables;
+  for (const TChildTableSpec& spec : FChildTables->Tables()) tables.append({spec.Path, spec.Parent, spec.Columns, spec.KeyColumns});
+  return tables;
+}
+
+TChildRows TJsonReader::ChildRows() const { return FChildTables ? FChildTables->Rows() : TChildRows(); }
 
 
 void TJsonReader::StoreValue(QStringView name, const TdwsJSONValue* value, int position) {
@@ -502,6 +562,7 @@ void TJsonReader::ReadRow() {
 
 void TJsonReader::Close() {
   ClearRowValues();
+  if (FChildTables) FChildTables->ClearRows();
   for (QString& text : FSlotTexts) text = QString();
   if (FCurrentRecord) {
     FCurrentValue = nullptr;
@@ -530,6 +591,7 @@ QString TJsonReader::FilteredValue(int index) const {
 
 void TJsonReader::CheckRecord() const {
   if (!FRecordError.isEmpty()) throw EdwsJSONParseError(FRecordError);
+  if (!FChildError.isEmpty()) throw Exception(FChildError);
 }
 
 const TdwsJSONValue* TJsonReader::RowNode() const {

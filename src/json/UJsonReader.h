@@ -19,6 +19,7 @@
 
 class TdwsJSONValue;
 class TJsonArrayStream;
+class TJsonChildTables;
 class TJsonObjectReader;
 
 class TJsonReader : public TFileReader {
@@ -68,6 +69,12 @@ class TJsonReader : public TFileReader {
 
   QString DataItem;
   int Sublevel = 1;
+  // Arrays of the records whose elements are rows of child tables ("items,items.discounts"), and
+  // the record member that keys them (empty: a generated key); see UJsonChildTables.h.
+  QString ChildArrays;
+  QString ParentKey;
+  QList<TChildTable> ChildTables() const override;
+  TChildRows ChildRows() const override;
   // Columns the session names: read by name from every record even when none of the records
   // that name the columns has them (a member that first appears further down the file).
   QStringList RequiredColumns;
@@ -116,6 +123,13 @@ class TJsonReader : public TFileReader {
   void TakeRecord();
   // The current row's values, or none past the last row.
   void ReadRow();
+  // The child arrays' columns, from a record that names the columns.
+  void LearnChildColumns(const TdwsJSONValue* row);
+  // After the record's columns: the child tables' columns, and the record's columns without the
+  // child arrays and with the generated key.
+  void FinishChildTables();
+  // The current row's child rows (or why they cannot be made, in FChildError).
+  void ReadChildRows();
   void PrepareRowTable();
   void ReadRowValues();
   // The name being built is FNameBuffer's first prefixLength characters.
@@ -133,6 +147,8 @@ class TJsonReader : public TFileReader {
   TdwsJSONValue* FCurrentValue = nullptr;        // inside FRecordReader's root or FCurrentRecord
   std::unique_ptr<TdwsJSONValue> FCurrentRecord; // the record parsed last (line layouts, streamed elements)
   QString FRecordError;                          // why the current record does not parse
+  std::unique_ptr<TJsonChildTables> FChildTables;  // null without child arrays
+  QString FChildError;                           // why the current record's child rows cannot be made
   QString FLastElementName;
   QString FLastElement;
   bool FDataItemFound = true;

@@ -9,6 +9,8 @@ namespace {
 
 const QString DataItemKey = QStringLiteral("DataItem");
 const QString SublevelKey = QStringLiteral("Sublevel");
+const QString ChildArraysKey = QStringLiteral("ChildArrays");
+const QString ParentKeyKey = QStringLiteral("ParentKey");
 
 bool IsMarker(const QString& text) { return text == u"{}" || text == u"[]"; }
 
@@ -22,17 +24,23 @@ void TJsonSourceOptions::SaveToIni(TIniFile& ini, const QString& section) const 
   TFileSourceOptions::SaveToIni(ini, section);
   ini.WriteString(section, DataItemKey, DataItem);
   ini.WriteInteger(section, SublevelKey, Sublevel);
+  // Only when set: a session without child tables is written as it always was.
+  if (!ChildArrays.isEmpty()) ini.WriteString(section, ChildArraysKey, ChildArrays);
+  if (!ParentKey.isEmpty()) ini.WriteString(section, ParentKeyKey, ParentKey);
 }
 
 void TJsonSourceOptions::LoadFromIni(const TIniFile& ini, const QString& section) {
   TFileSourceOptions::LoadFromIni(ini, section);
   SetDataItem(ini.ReadString(section, DataItemKey));
   Sublevel = ini.ReadInteger(section, SublevelKey, 1);
+  ChildArrays = ini.ReadString(section, ChildArraysKey).trimmed();
+  ParentKey = ini.ReadString(section, ParentKeyKey).trimmed();
 }
 
 bool TJsonSourceOptions::IsSameAs(const TDataConvertModel& other) const {
   const auto* options = dynamic_cast<const TJsonSourceOptions*>(&other);
   return options && DataItem == options->DataItem && Sublevel == options->Sublevel &&
+         ChildArrays == options->ChildArrays && ParentKey == options->ParentKey &&
          TFileSourceOptions::IsSameAs(other);
 }
 
@@ -44,6 +52,8 @@ void TJsonSourceOptions::ConfigDataReader() {
   if (SetType == SetTypeNToN && !reader->TryDataItem(DataItem)) item = reader->FirstChildName();
   reader->DataItem = item;
   reader->Sublevel = Sublevel;
+  reader->ChildArrays = ChildArrays;
+  reader->ParentKey = ParentKey;
   reader->RequiredColumns = SelectedColumnNames.isEmpty() ? NamedColumns : SelectedColumnNames;
   const QString proposed = ProposedName(item);
   if (!proposed.isEmpty()) SuggestedDestName = proposed;

@@ -5,6 +5,9 @@
 // Keys (after those of TFileSourceOptions, in this order):
 //   DataItem  data-item path, e.g. "{}|data|orders"; default ""
 //   Sublevel  int; default 1 (also for a text that is no integer)
+//   ChildArrays  the record's arrays that are rows of child tables, "items,items.discounts";
+//                written only when set (see UJsonChildTables.h)
+//   ParentKey    the record member that keys the child rows; empty: a generated key
 
 #include <QString>
 
@@ -16,6 +19,8 @@ class TJsonSourceOptions : public TFileSourceOptions {
  public:
   QString DataItem;
   int Sublevel = 1;
+  QString ChildArrays;
+  QString ParentKey;
 
   TJsonReader* JsonReader() const;
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "platform/UObject.h"
 
@@ -19,6 +20,15 @@ struct TRecordCopy {
   const void* Source = nullptr;  // what the reader makes the text from on demand (its own business)
   QStringList Values;            // ColumnValue of every column, from readers without source texts
 };
+
+// A table of its own that each record may hold rows for (the elements of a JSON record's array).
+struct TChildTable {
+  QString Name;          // as the source names it: the array's path in the record, "items"
+  int Parent = -1;       // the child table whose rows hold this one's; -1: the record
+  QStringList Columns;   // the key columns first
+  int KeyColumns = 2;    // the record's key and the position (a grandchild: also its parent's position)
+};
+using TChildRows = std::vector<QList<QStringList>>;  // per child table, the rows of one record
 
 class TDataReader : public TObject {
  public:
@@ -62,6 +72,12 @@ class TDataReader : public TObject {
   // The source text of a copied record of this reader (valid while the reader stays open).
   virtual QString RecordText(const TRecordCopy& copy) const { return copy.Text; }
 
+  // The child tables of the records, after Open; none here.
+  virtual QList<TChildTable> ChildTables() const { return {}; }
+  // The current record's rows of each child table, a value per column as FilteredValue gives them.
+  // A record whose rows cannot be made fails CheckRecord.
+  virtual TChildRows ChildRows() const { return {}; }
+
  protected:
   bool FHasFieldNames = false;
   int FRecordCounter = 0;
@@ -96,6 +112,8 @@ class TFilterDataReader : public TDataReader {
   // The inner reader's copy; without source texts, the values of this reader's own columns.
   TRecordCopy CopyRecord() const override;
   QString RecordText(const TRecordCopy& copy) const override { return FInnerReader->RecordText(copy); }
+  QList<TChildTable> ChildTables() const override { return FInnerReader->ChildTables(); }
+  TChildRows ChildRows() const override { return FInnerReader->ChildRows(); }
 
  private:
   TDataReader* FInnerReader;  // not owned

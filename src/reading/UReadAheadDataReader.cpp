@@ -112,6 +112,9 @@ void TReadAheadDataReader::Read() {
       if (!row.End) {
         Capture(row, columns);
         for (const QString& value : row.Filtered) blockChars += value.size();
+        for (const QList<QStringList>& rows : row.Children)
+          for (const QStringList& values : rows)
+            for (const QString& value : values) blockChars += value.size();
         inner->Next();
       }
     } catch (const std::exception& error) {
@@ -155,6 +158,7 @@ void TReadAheadDataReader::Capture(TRow& row, int columns) {
     row.ShownFailedAt = int(row.Shown.size());
     row.ShownError = ExceptionMessage(error);
   }
+  if (!row.CheckFailed) row.Children = inner->ChildRows();
   try {
     row.Copy = inner->CopyRecord();
   } catch (const std::exception& error) {
@@ -239,6 +243,11 @@ QString TReadAheadDataReader::Value(const TRow& row, const std::vector<QString>&
   if (index == failedAt) throw Exception(error);
   // A column past the count, or after one that threw: the loop asks for neither.
   throw Exception(QStringLiteral("The value of column %1 of%2 was not read").arg(index).arg(row.Position));
+}
+
+TChildRows TReadAheadDataReader::ChildRows() const {
+  if (!Active()) return TFilterDataReader::ChildRows();
+  return FTaken[FAt].Children;
 }
 
 TRecordCopy TReadAheadDataReader::CopyRecord() const {

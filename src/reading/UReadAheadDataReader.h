@@ -42,6 +42,7 @@ class TReadAheadDataReader : public TFilterDataReader {
   int RowCount() const override;
   void CheckRecord() const override;
   TRecordCopy CopyRecord() const override;
+  TChildRows ChildRows() const override;
 
  private:
   // The inner reader at one record, as far as the loop may ask for it.
@@ -62,6 +63,7 @@ class TReadAheadDataReader : public TFilterDataReader {
     QString NextError;  // with NextFailed: the Next that led here threw; End is set
     bool NextFailed = false;
     std::vector<THeldLogLine> Log;  // logged by the inner reader on the way to this record
+    TChildRows Children;
   };
 
   void Start();

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
@@ -507,4 +508,107 @@ TEST_F(JsonReaderTest, NamesDifferingOnlyInLetterCaseAreDifferentFiles) {
   EXPECT_EQ(TFileLineCountCache::GetLineCount(upper), 1);
   EXPECT_EQ(Rows(*OpenReader(lower, "")), (QStringList{"1", "2"}));
   EXPECT_EQ(Rows(*OpenReader(upper, "")), QStringList{"123456789"});
+}
+
+namespace {
+
+// Every record's rows of every child table, as "table: value|value|..." lines, and a record that
+// fails as "record <n>: <message>".
+QStringList ChildLines(TDataReader& reader) {
+  QStringList lines;
+  const QList<TChildTable> tables = reader.ChildTables();
+  if (reader.RowCount() > 0) reader.GotoIndex(1);
+  for (int record = 1; reader.HasNext(); ++record, reader.Next()) {
+    try {
+      reader.CheckRecord();
+    } catch (const Exception& error) {
+      lines.append(QString("record %1: %2").arg(record).arg(error.Message()));
+      continue;
+    }
+    const TChildRows rows = reader.ChildRows();
+    for (qsizetype table = 0; table < tables.size(); ++table)
+      for (const QStringList& row : rows.at(size_t(table))) lines.append(tables.at(table).Name + ": " + row.join(u'|'));
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(JsonReaderTest, ChildArraysBecomeRowsKeyedByTheRecordWithGrandchildrenOneLevelDown) {
+  const QByteArray orders =
+      R"({"id":7,"customer":{"name":"Ann"},"items":[{"sku":"a","qty":2,"discounts":[{"pct":5},{"pct":10}]},{"sku":"b","opt":{"gift":true}}]})"
+      "\n"
+      R"({"id":8,"customer":{"name":"Bo"},"items":[]})"
+      "\n"
+      R"({"id":9,"items":[{"sku":"c","qty":1,"discounts":null,"position":"top"}]})"
+      "\n";
+  // Named grandchild first: parents are found whatever the order.
+  for (const char* dataItem : {"", "[]"}) {
+    SCOPED_TRACE(dataItem);
+    auto reader = std::make_unique<TJsonReader>();
+    reader->SetFileName(Write("orders.jsonl", orders));
+    reader->DataItem = dataItem;
+    reader->Sublevel = 2;
+    reader->ChildArrays = "items.discounts, items";
+    reader->ParentKey = "id";
+    reader->Open();
+    // The arrays are no columns of the record; nested objects open to the sub-level as the record's.
+    EXPECT_EQ(Rows(*reader), (QStringList{"7|Ann", "8|Bo", "9|null"}));
+    const QList<TChildTable> tables = reader->ChildTables();
+    ASSERT_EQ(tables.size(), 2);
+    EXPECT_EQ(tables.at(0).Name, "items");
+    EXPECT_EQ(tables.at(0).Parent, -1);
+    EXPECT_EQ(tables.at(0).Columns,
+              (QStringList{"parent_id", "position", "sku", "qty", "opt.gift", "position_2"}));
+    EXPECT_EQ(tables.at(1).Name, "items.discounts");
+    EXPECT_EQ(tables.at(1).Parent, 0);
+    EXPECT_EQ(tables.at(1).Columns, (QStringList{"parent_id", "parent_position", "position", "pct"}));
+    EXPECT_EQ(ChildLines(*reader), (QStringList{"items: 7|1|a|2|null|null", "items: 7|2|b|null|true|null",
+                                                "items.discounts: 7|1|1|5", "items.discounts: 7|1|2|10",
+                                                "items: 9|1|c|1|null|top"}));
+  }
+}
+
+TEST_F(JsonReaderTest, BadChildArraysRefuseTheirRecordAndMissingOnesGiveNoRows) {
+  const QString file = Write("bad.jsonl",
+                             R"({"id":1,"items":[{"sku":"a"}]})"
+                             "\n"
+                             R"({"id":2,"items":[{"sku":"b"},42]})"
+                             "\n"
+                             R"({"id":3,"items":{"sku":"c"}})"
+                             "\n"
+                             R"({"items":[{"sku":"d"}]})"
+                             "\n"
+                             R"({"id":null})"
+                             "\n"
+                             R"({"id":6,"items":null})"
+                             "\n"
+                             R"({"id":7,"items":[{"sku":"g"}]})"
+                             "\n");
+  auto reader = std::make_unique<TJsonReader>();
+  reader->SetFileName(file);
+  reader->ChildArrays = "items";
+  reader->ParentKey = "id";
+  reader->Open();
+  EXPECT_EQ(ChildLines(*reader),
+            (QStringList{"items: 1|1|a", "record 2: Element 2 of the child array \"items\" is no object: 42",
+                         "record 3: The child array \"items\" is no array: {\"sku\":\"c\"}",
+                         "record 4: The record has child rows but no key \"id\" for them", "items: 7|1|g"}));
+
+  // Without a key member each record gets one of its own, in its own column and its rows.
+  reader->ParentKey.clear();
+  reader->Open();
+  ASSERT_EQ(reader->ColumnName(reader->ColumnCount() - 1), "record_key");
+  reader->GotoIndex(1);
+  const QString key = reader->FilteredValue(reader->ColumnCount() - 1);
+  EXPECT_EQ(QUuid::fromString(key).isNull(), false) << key.toStdString();
+  EXPECT_EQ(reader->ChildRows().at(0), (QList<QStringList>{{key, "1", "a"}}));
+  EXPECT_EQ(reader->ChildTables().at(0).Columns, (QStringList{"parent_record_key", "position", "sku"}));
+  reader->Next();
+  EXPECT_NE(reader->FilteredValue(reader->ColumnCount() - 1), key);
+
+  for (const char* paths : {"items,items", "items..x", "items,items.d,items.d.e"}) {
+    reader->ChildArrays = paths;
+    EXPECT_THROW(reader->Open(), Exception) << paths;
+  }
 }
