@@ -61,6 +61,9 @@ void TGridDataConverter::Init() {
   FBadFileCreator->StartCreate();
   FColumnCount = FReader->ColumnCount();
   FRecordValues = QStringList(FColumnCount);
+  if (!FReader->ChildTables().isEmpty() && !FWriter->WritesChildTables())
+    throw Exception(QStringLiteral("The records have child tables (%1), which this destination cannot write: %2")
+                        .arg(FReader->ChildTables().first().Name, FWriter->Description()));
 }
 
 void TGridDataConverter::StartConvert() {

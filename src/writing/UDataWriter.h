@@ -45,6 +45,10 @@ class TDataWriter : public TObject {
   virtual void InitBySourceTableStruct(const TTableStruct& source) { Q_UNUSED(source); }
   virtual bool NeedReadSourceSample() const { return false; }
   virtual void ReadSourceSample(const TSampleRows& samples) { Q_UNUSED(samples); }
+  // Whether the writer writes the rows of child tables with each record (see TDataReader's
+  // ChildTables). A reader with child tables is refused by a writer that does not: their rows
+  // would be lost.
+  virtual bool WritesChildTables() const { return false; }
 
   // Records that succeeded in Write so far in this run (BeforeWork starts again at 0).
   virtual int WrittenRecordCount() const { return 0; }
