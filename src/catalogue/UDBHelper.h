@@ -25,6 +25,13 @@ class TDBHelper : public TObject {
   // The text with every single quote doubled, ready to stand between single quotes.
   virtual QString QuoteString(const QString& text) const;
   virtual bool SupportsTransactions() const { return true; }
+  // Marks a point inside the open transaction, forgets it, and undoes what followed it (empty:
+  // the dialect has no statement for it).
+  virtual QString SavepointSql(const QString& name) const { return QStringLiteral("savepoint ") + name; }
+  virtual QString ReleaseSavepointSql(const QString& name) const { return QStringLiteral("release savepoint ") + name; }
+  virtual QString RollbackToSavepointSql(const QString& name) const {
+    return QStringLiteral("rollback to savepoint ") + name;
+  }
   // Writes commit after this many rows.
   virtual int CommitRowCount() const { return 1000; }
   // One statement that inserts the row when no row has the key field's value and updates it

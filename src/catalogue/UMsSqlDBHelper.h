@@ -13,6 +13,12 @@ class TMsSqlDBHelper : public TDBHelper {
   // statement it stands in.
   QString QuoteName(const QString& name) const override;
   bool BracketsQuoteNames() const override { return true; }
+  // "save transaction" / nothing / "rollback transaction" + name.
+  QString SavepointSql(const QString& name) const override { return QStringLiteral("save transaction ") + name; }
+  QString ReleaseSavepointSql(const QString&) const override { return QString(); }
+  QString RollbackToSavepointSql(const QString& name) const override {
+    return QStringLiteral("rollback transaction ") + name;
+  }
   // "if not exists (select 1 from T where K=V)" CR LF TAB "insert into T (cols) values (vals)"
   // CR LF "else" CR LF TAB "update T set col=val,... where K=V".
   QString BuildUpsertSql(const QString& schema, const QString& table, const QStringList& values,

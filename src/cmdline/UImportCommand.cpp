@@ -35,7 +35,8 @@ const QStringList& TImportCommand::OptionNames() {
                                  QStringLiteral("loadtype"),     QStringLiteral("updatekey"),
                                  QStringLiteral("mask"),         QStringLiteral("schema"),
                                  QStringLiteral("create_table"), QStringLiteral("save_session"),
-                                 QStringLiteral("logfile"),      QStringLiteral("write_strategy")};
+                                 QStringLiteral("logfile"),      QStringLiteral("write_strategy"),
+                                 QStringLiteral("children"),     QStringLiteral("parent_key")};
   return names;
 }
 
@@ -148,6 +149,10 @@ QString TImportCommand::WriteSession() {
   }
   write(QStringLiteral("DataItem"), dataItem);
   write(QStringLiteral("Sublevel"), QString::number(sublevel));
+  if (!Param(QStringLiteral("children")).isEmpty()) {
+    write(QStringLiteral("ChildArrays"), Param(QStringLiteral("children")));
+    if (!Param(QStringLiteral("parent_key")).isEmpty()) write(QStringLiteral("ParentKey"), Param(QStringLiteral("parent_key")));
+  }
   // Without a schema, the database's default one ("public", "dbo"; none for SQLite).
   QString schema = Param(QStringLiteral("schema"));
   if (schema.isEmpty() && FDest.GetDictionary()) schema = FDest.GetDictionary()->GetDefaultSchema();

@@ -61,9 +61,12 @@ void TGridDataConverter::Init() {
   FBadFileCreator->StartCreate();
   FColumnCount = FReader->ColumnCount();
   FRecordValues = QStringList(FColumnCount);
-  if (!FReader->ChildTables().isEmpty() && !FWriter->WritesChildTables())
+  const QList<TChildTable> children = FReader->ChildTables();
+  FHasChildTables = !children.isEmpty();
+  if (FHasChildTables && !FWriter->WritesChildTables())
     throw Exception(QStringLiteral("The records have child tables (%1), which this destination cannot write: %2")
-                        .arg(FReader->ChildTables().first().Name, FWriter->Description()));
+                        .arg(children.first().Name, FWriter->Description()));
+  FWriter->SetChildTables(children);
 }
 
 void TGridDataConverter::StartConvert() {
@@ -257,6 +260,7 @@ void TGridDataConverter::ConvertOneRecord() {
   }
   FWriter->SetFailuresToStop(FailuresToStop());
   try {
+    if (FHasChildTables) FWriter->SetChildRows(FReader->ChildRows());
     FWriter->Write();
   } catch (const std::exception& error) {
     LogWriteFailure(FReader->PositionText(), ExceptionMessage(error));

@@ -85,4 +85,5 @@ class TGridDataConverter : public TIterativeConverter {
   bool FWriterBegun = false;                   // this run may end the writer
   std::deque<TWrittenRecord> FUnkept;          // oldest first; at most one transaction's worth
   QStringList FRecordValues;                   // what the writer received of the current record
+  bool FHasChildTables = false;                // the records carry rows of child tables
 };

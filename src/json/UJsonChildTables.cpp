@@ -138,6 +138,7 @@ void TJsonChildTables::FinishColumns() {
 }
 
 void TJsonChildTables::ClearRows() {
+  FKey.clear();
   for (QList<QStringList>& rows : FRows) rows.clear();
 }
 
@@ -182,6 +183,7 @@ void TJsonChildTables::ReadRows(const TdwsJSONValue* record, const QString& gene
     keyMissing = JsonValueType(member) == jvtUndefined || JsonValueType(member) == jvtNull || IsJsonContainer(member);
     if (!keyMissing) key = member->AsString();
   }
+  FKey = key;
   try {
     for (int table = 0; table < int(FTables.size()); ++table)
       if (FTables[size_t(table)].Parent < 0) ReadArray(table, record, {key});

@@ -65,6 +65,8 @@ class TJsonChildTables {
 
   const std::vector<TChildTableSpec>& Tables() const { return FTables; }
   const std::vector<QList<QStringList>>& Rows() const { return FRows; }
+  // The key of the record ReadRows read last; empty when it had none.
+  const QString& Key() const { return FKey; }
 
  private:
   // The element's members as columns: name and value text, nested objects opened to level.
@@ -76,6 +78,7 @@ class TJsonChildTables {
 
   std::vector<TChildTableSpec> FTables;
   std::vector<QList<QStringList>> FRows;
+  QString FKey;
   QStringList FParentKey;  // the key member's path
   int FSublevel = 1;
 };

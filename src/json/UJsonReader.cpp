@@ -432,7 +432,10 @@ QList<TChildTable> TJsonReader::ChildTables() const {
   return tables;
 }
 
-TChildRows TJsonReader::ChildRows() const { return FChildTables ? FChildTables->Rows() : TChildRows(); }
+TChildRows TJsonReader::ChildRows() const {
+  if (!FChildTables) return {};
+  return {FChildTables->Key(), FChildTables->Rows()};
+}
 
 
 void TJsonReader::StoreValue(QStringView name, const TdwsJSONValue* value, int position) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/UObject.h"
+#include "platform/UChildRows.h"
 
 // Enough of one record to file it in the bad-rows file after the reader has moved on.
 struct TRecordCopy {
@@ -20,15 +21,6 @@ struct TRecordCopy {
   const void* Source = nullptr;  // what the reader makes the text from on demand (its own business)
   QStringList Values;            // ColumnValue of every column, from readers without source texts
 };
-
-// A table of its own that each record may hold rows for (the elements of a JSON record's array).
-struct TChildTable {
-  QString Name;          // as the source names it: the array's path in the record, "items"
-  int Parent = -1;       // the child table whose rows hold this one's; -1: the record
-  QStringList Columns;   // the key columns first
-  int KeyColumns = 2;    // the record's key and the position (a grandchild: also its parent's position)
-};
-using TChildRows = std::vector<QList<QStringList>>;  // per child table, the rows of one record
 
 class TDataReader : public TObject {
  public:

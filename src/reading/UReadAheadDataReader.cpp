@@ -112,7 +112,7 @@ void TReadAheadDataReader::Read() {
       if (!row.End) {
         Capture(row, columns);
         for (const QString& value : row.Filtered) blockChars += value.size();
-        for (const QList<QStringList>& rows : row.Children)
+        for (const QList<QStringList>& rows : row.Children.Tables)
           for (const QStringList& values : rows)
             for (const QString& value : values) blockChars += value.size();
         inner->Next();

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "writing/UDataWriter.h"
 
@@ -91,6 +92,21 @@ class TDBWriteExecutor {
   // Records below this number are committed.
   int KeptCount() const { return FKeptCount; }
 
+  // A child table written with each record: its rows go in with the record, under a savepoint of
+  // the record, so that the record and its rows are written or refused together.
+  struct TChildTarget {
+    TSqlCreator* Creator = nullptr;  // over the child table's structure (not owned)
+    int Parent = -1;                 // the child target whose rows hold this one's; -1: the record
+    std::vector<int> SourceColumns;  // per field of Creator: the child row's column
+    int KeyField = -1;               // the field of the record's key
+  };
+  // Set before Start; executors that cannot write child rows refuse a record that has some.
+  void SetChildTargets(std::vector<TChildTarget> targets) { FChildTargets = std::move(targets); }
+  bool HasChildTargets() const { return !FChildTargets.empty(); }
+  // Converts the current record's child rows (before its Write). Throws Exception
+  // "<class>.SetValue <table>.<field>" CR LF reason for a value that does not convert.
+  virtual void SetChildRows(int recordNumber, const TChildRows& rows);
+
  protected:
   // Files records as lost (the current record's own failure is its Write's, not listed here).
   void AddLost(const QList<int>& numbers, const QString& reason);
@@ -104,4 +120,5 @@ class TDBWriteExecutor {
   int FLostRows = 0;
   int FKeptCount = 0;
   QList<TLostRecord> FLost;
+  std::vector<TChildTarget> FChildTargets;
 };

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "platform/UObject.h"
+#include "platform/UChildRows.h"
 
 class TConnection;
 class TDBTableStruct;
@@ -49,6 +50,10 @@ class TDataWriter : public TObject {
   // ChildTables). A reader with child tables is refused by a writer that does not: their rows
   // would be lost.
   virtual bool WritesChildTables() const { return false; }
+  // The reader's child tables, before BeforeWork; the rows of the current record, before Write
+  // (throws the conversion failure of a value, the record then fails).
+  virtual void SetChildTables(const QList<TChildTable>& tables) { Q_UNUSED(tables); }
+  virtual void SetChildRows(const TChildRows& rows) { Q_UNUSED(rows); }
 
   // Records that succeeded in Write so far in this run (BeforeWork starts again at 0).
   virtual int WrittenRecordCount() const { return 0; }

@@ -7,6 +7,7 @@
 #include "platform/UException.h"
 #include "platform/UKindClasses.h"
 #include "platform/ULogger.h"
+#include "typing/UTableStruct.h"
 #include "writing/USqlCreator.h"
 
 namespace {
@@ -75,6 +76,7 @@ void TOneByOneExecutor::Start() {
     // The builder's fields are the writer's: both are the structure's destination fields.
     Q_ASSERT(FSqlCreator->FieldNames() == FFieldNames);
     FConverter = std::make_unique<TValueConverter>(*FSqlCreator, FHelper.get(), DatesAsTimestamps);
+    PrepareChildStatements();
     FValues.clear();
     for (qsizetype i = 0; i < FFieldNames.size(); ++i) FValues.emplace_back(paramNames.value(i));
     FPendingCount = 0;
@@ -87,9 +89,34 @@ void TOneByOneExecutor::Start() {
   }
 }
 
-std::vector<int> TOneByOneExecutor::ParamIndexes(TUniQuery& query) const {
+void TOneByOneExecutor::PrepareChildStatements() {
+  FChildStatements.clear();
+  FChildValues.clear();
+  const bool replaces = FSqlCreator->LoadType() == QStringLiteral("update") || FSqlCreator->LoadType() == QStringLiteral("upsert");
+  for (const TChildTarget& target : FChildTargets) {
+    TChildStatement& statement = FChildStatements.emplace_back();
+    target.Creator->PrepareFields();
+    const QString insert = target.Creator->CreateInsertSql();
+    FStatement += CrLf + insert;
+    statement.Insert = std::make_unique<TUniQuery>(FQuery->Connection());
+    statement.Insert->SetSQL(insert);
+    if (!target.Creator->HasLobFields() || PrepareLobStatements) statement.Insert->Prepare();
+    statement.ParamIndexes = ParamIndexes(*statement.Insert, *target.Creator);
+    statement.Converter = std::make_unique<TValueConverter>(*target.Creator, FHelper.get(), DatesAsTimestamps);
+    if (!replaces) continue;
+    if (target.KeyField < 0) throw Exception(QStringLiteral("The child table %1 has no column for the record's key").arg(target.Creator->QualifiedTableName()));
+    statement.Delete = std::make_unique<TUniQuery>(FQuery->Connection());
+    statement.Delete->SetSQL(target.Creator->DeleteSql() + QStringLiteral(" where ") +
+                             FHelper->QuoteFieldName(target.Creator->FieldNames().at(target.KeyField)) + QStringLiteral(" = ") +
+                             target.Creator->ValueExpressions().at(target.KeyField));
+  }
+}
+
+std::vector<int> TOneByOneExecutor::ParamIndexes(TUniQuery& query) const { return ParamIndexes(query, *FSqlCreator); }
+
+std::vector<int> TOneByOneExecutor::ParamIndexes(TUniQuery& query, const TSqlCreator& creator) {
   std::vector<int> indexes;
-  for (const QString& name : FSqlCreator->ParamNames()) {
+  for (const QString& name : creator.ParamNames()) {
     const TParam* param = &query.ParamByName(name);
     for (int k = 0; k < query.ParamCount(); ++k)
       if (&query.Params(k) == param) indexes.push_back(k);
@@ -102,11 +129,88 @@ void TOneByOneExecutor::BindValues(TUniQuery& query, const std::vector<int>& par
 }
 
 void TOneByOneExecutor::ExecuteRecord() {
+  if (FChildStatements.empty()) {
+    ExecuteRecordRow();
+    return;
+  }
+  // The record and its child rows go in together or not at all: a refused child row refuses
+  // its record, and a refused record leaves no child row behind.
+  TConnection& connection = Connection();
+  const QString savepoint = QStringLiteral("qm_record");
+  connection.ExecSQL(FHelper->SavepointSql(savepoint));
+  try {
+    if (ExecuteRecordRow()) ExecuteChildRows();
+    if (const QString release = FHelper->ReleaseSavepointSql(savepoint); !release.isEmpty()) connection.ExecSQL(release);
+  } catch (...) {
+    try {
+      connection.ExecSQL(FHelper->RollbackToSavepointSql(savepoint));
+      if (const QString release = FHelper->ReleaseSavepointSql(savepoint); !release.isEmpty()) connection.ExecSQL(release);
+    } catch (const std::exception&) {
+      // The transaction itself is gone: the probe after the failure finds that out.
+    }
+    throw;
+  }
+}
+
+bool TOneByOneExecutor::ExecuteRecordRow() {
   BindValues(*FQuery, FParamIndexes);
   // A driver that cannot count (-1) is taken to have updated: an insert could duplicate the row.
-  if (FQuery->Execute() != 0 || !FUpdateThenInsert) return;
+  const qint64 changed = FQuery->Execute();
+  if (changed != 0) return true;
+  if (!FUpdateThenInsert) return FSqlCreator->LoadType() != QStringLiteral("update");
   BindValues(*FInsertQuery, FInsertParamIndexes);
   FInsertQuery->Execute();
+  return true;
+}
+
+void TOneByOneExecutor::ExecuteChildRows() {
+  const QString loadType = FSqlCreator->LoadType();
+  const bool replaces = loadType == QStringLiteral("update") || loadType == QStringLiteral("upsert");
+  if (replaces) {
+    // The record's rows of before go, grandchildren first; the key is the record's, as every
+    // child table's key field converts it.
+    for (size_t table = FChildStatements.size(); table-- > 0;) {
+      TChildStatement& statement = FChildStatements[table];
+      const TChildTarget& target = FChildTargets[table];
+      TParam& key = statement.Delete->Params(0);
+      BindValue(*statement.Converter, target.KeyField, statement.Converter->Convert(target.KeyField, FChildKey), key);
+      statement.Delete->Execute();
+    }
+  }
+  for (size_t table = 0; table < FChildStatements.size(); ++table) {
+    TChildStatement& statement = FChildStatements[table];
+    for (const std::vector<TParam>& row : FChildValues[table]) {
+      for (size_t i = 0; i < statement.ParamIndexes.size() && i < row.size(); ++i)
+        statement.Insert->Params(statement.ParamIndexes[i]) = row[i];
+      statement.Insert->Execute();
+    }
+  }
+}
+
+void TOneByOneExecutor::SetChildRows(int recordNumber, const TChildRows& rows) {
+  Q_UNUSED(recordNumber);
+  FChildKey = rows.Key;
+  FChildValues.assign(FChildStatements.size(), {});
+  for (size_t table = 0; table < FChildStatements.size() && table < rows.Tables.size(); ++table) {
+    const TChildTarget& target = FChildTargets[table];
+    TValueConverter& converter = *FChildStatements[table].Converter;
+    const QStringList& paramNames = target.Creator->ParamNames();
+    const QStringList& fields = target.Creator->FieldNames();
+    for (const QStringList& source : rows.Tables[table]) {
+      std::vector<TParam>& row = FChildValues[table].emplace_back();
+      for (qsizetype field = 0; field < fields.size(); ++field) {
+        TParam& param = row.emplace_back(paramNames.value(field));
+        const int column = target.SourceColumns.at(size_t(field));
+        const QString value = column >= 0 ? source.value(column, QStringLiteral("null")) : QStringLiteral("null");
+        try {
+          BindValue(converter, int(field), converter.Convert(int(field), value), param);
+        } catch (const std::exception& error) {
+          throw Exception(ClassTag() + QStringLiteral(".SetValue ") + target.Creator->TableStruct()->TableName + u'.' +
+                          fields.at(field) + CrLf + ExceptionMessage(error));
+        }
+      }
+    }
+  }
 }
 
 void TOneByOneExecutor::SetValue(int recordNumber, int fieldIndex, const QString& value) {
@@ -123,7 +227,12 @@ void TOneByOneExecutor::SetValue(int recordNumber, int fieldIndex, const QString
 }
 
 void TOneByOneExecutor::BindValue(int fieldIndex, const TFieldValue& value, TParam& param) const {
-  const TFieldType type = FConverter->FieldType(fieldIndex);
+  BindValue(*FConverter, fieldIndex, value, param);
+}
+
+void TOneByOneExecutor::BindValue(const TValueConverter& converter, int fieldIndex, const TFieldValue& value,
+                                  TParam& param) const {
+  const TFieldType type = converter.FieldType(fieldIndex);
   // Every case sets both the type and the value of the parameter.
   switch (value.Kind) {
     case TValueKind::Null:
@@ -213,11 +322,15 @@ void TOneByOneExecutor::KeepPending(int recordNumber) {
     TPendingRecord& record = FPending[FPendingCount];
     record.RecordNumber = recordNumber;
     std::copy(FValues.begin(), FValues.end(), record.Values.begin());
+    record.Children = FChildValues;
+    record.ChildKey = FChildKey;
   } else {
-    FPending.push_back({recordNumber, FValues});
+    FPending.push_back({recordNumber, FValues, QByteArray(), FChildValues, FChildKey});
   }
   ++FPendingCount;
   FPendingChars += TextSizeOf(FValues);
+  for (const auto& table : FChildValues)
+    for (const auto& row : table) FPendingChars += TextSizeOf(row);
 }
 
 qsizetype TOneByOneExecutor::TextSizeOf(const std::vector<TParam>& values) {
@@ -264,6 +377,8 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::CheckTransactionAfterFailure(
 TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransactionState state) {
   TConnection& connection = Connection();
   const std::vector<TParam> current = FValues;
+  const TChildValues currentChildren = FChildValues;
+  const QString currentKey = FChildKey;
   const auto rollback = [&connection] {
     try {
       connection.Rollback();
@@ -280,6 +395,8 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransacti
     for (size_t k = 0; k < FPendingCount; ++k) {
       const TPendingRecord& record = FPending[k];
       FValues = record.Values;
+      FChildValues = record.Children;
+      FChildKey = record.ChildKey;
       ExecuteRecord();
     }
     connection.Commit();
@@ -312,6 +429,11 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransacti
       try {
         connection.StartTransaction();
         FValues = record.Values;
+        FChildValues = record.Children;
+        FChildKey = record.ChildKey;
+      FChildKey = record.ChildKey;
+      FChildValues = record.Children;
+      FChildKey = record.ChildKey;
         ExecuteRecord();
         connection.Commit();
       } catch (const std::exception& error) {
@@ -333,6 +455,8 @@ TOneByOneExecutor::TLostRecords TOneByOneExecutor::RecoverTransaction(TTransacti
                               .arg(qsizetype(FPendingCount) - lost.Numbers.size())
                               .arg(lost.Numbers.size()));
   FValues = current;
+  FChildValues = currentChildren;
+  FChildKey = currentKey;
   FPendingCount = 0;
   FPendingChars = 0;
   return lost;

@@ -44,6 +44,7 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   // Executes the statement for the record; commits after every CommitRowCount-th record.
   void Write(int recordNumber) override;
   void SetValue(int recordNumber, int fieldIndex, const QString& value) override;
+  void SetChildRows(int recordNumber, const TChildRows& rows) override;
 
   int RecordNumber() const { return FRecordNumber; }
   const QString& DateLog() const { return FDateLog; }
@@ -65,8 +66,18 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   void BindValues(TUniQuery& query, const std::vector<int>& paramIndexes) const;
   // The index of every field's parameter in the query; throws "Parameter '...' not found".
   std::vector<int> ParamIndexes(TUniQuery& query) const;
+  static std::vector<int> ParamIndexes(TUniQuery& query, const TSqlCreator& creator);
+  // The child tables' inserts (and deletes, for updates), after the record's statement.
+  void PrepareChildStatements();
   // Puts the converted value of the field into param, typed by its kind and the field's type.
   void BindValue(int fieldIndex, const TFieldValue& value, TParam& param) const;
+  void BindValue(const TValueConverter& converter, int fieldIndex, const TFieldValue& value, TParam& param) const;
+  // The record's own statement(s); false when an update found no row to update (its child rows
+  // then have no record to belong to).
+  bool ExecuteRecordRow();
+  // The child rows of the current record, after the record's row: those of an updated record
+  // replace its rows of before.
+  void ExecuteChildRows();
 
   // Transactions of the run. After a failure the records since the last commit may have to be
   // written again; those that cannot be are lost: their record numbers and the first reason.
@@ -74,11 +85,15 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     QList<int> Numbers;
     QString Reason;
   };
+  // Per child table, per row, per field: the converted values of a record's child rows.
+  using TChildValues = std::vector<std::vector<std::vector<TParam>>>;
   struct TPendingRecord {
     int RecordNumber;
     std::vector<TParam> Values;
     // The record as a line of a copy (a batch strategy's); empty when a value has no form there.
     QByteArray CopyLine = {};
+    TChildValues Children = {};
+    QString ChildKey = {};
   };
   bool UsesTransactions() const;
   // Commits the open transaction and starts the next; when the commit fails, the transaction's
@@ -122,5 +137,15 @@ class TOneByOneExecutor : public TDBWriteExecutor {
   std::vector<TPendingRecord> FPending;
   size_t FPendingCount = 0;
   qsizetype FPendingChars = 0;  // characters of the text values among them
+  // The child tables' statements (see TChildTarget), and the current record's rows.
+  struct TChildStatement {
+    std::unique_ptr<TUniQuery> Insert;
+    std::vector<int> ParamIndexes;
+    std::unique_ptr<TValueConverter> Converter;
+    std::unique_ptr<TUniQuery> Delete;  // of an updated record's rows of before
+  };
+  std::vector<TChildStatement> FChildStatements;
+  TChildValues FChildValues;
+  QString FChildKey;
   static constexpr qsizetype PendingCharsLimit = qsizetype(32) << 20;
 };

@@ -53,6 +53,15 @@ void TUniDBWriter::RunSql(const QString& sql) {
 }
 
 void TUniDBWriter::EmptyTable() {
+  // The child tables first, grandchildren before children: their rows refer to the records'.
+  for (size_t child = FChildCreators.size(); child-- > 0;) {
+    const QString sql = FChildCreators[child]->DeleteSql();
+    try {
+      RunSql(sql);
+    } catch (const std::exception& error) {
+      throw Exception(StatementWithMessage(sql, ExceptionMessage(error)));
+    }
+  }
   try {
     RunSql(FSqlCreator->TruncateSql());
     return;
@@ -90,7 +99,11 @@ void TUniDBWriter::BeforeWork() {
   FEmptyPending = FSqlCreator->LoadType() == QStringLiteral("replace");
   BeforeWrite();
   WriteStrategy();
+  std::vector<TDBWriteExecutor::TChildTarget> children = PrepareChildTargets();
+  // Child rows go record by record, each record with its rows under a savepoint of its own.
+  if (!children.empty() && FStrategy != SimpleUpsert) FStrategy = OneByOne;
   auto executor = CreateExecutor(FStrategy);
+  executor->SetChildTargets(std::move(children));
   executor->SetSqlCreator(FSqlCreator.get());
   executor->SetFieldNames(FieldNames());
   executor->SetQuery(FQuery.get());
@@ -99,6 +112,58 @@ void TUniDBWriter::BeforeWork() {
   executor->FailuresToStop = FFailuresToStop;
   executor->Start();
   FExecutor = std::move(executor);
+}
+
+std::vector<TDBWriteExecutor::TChildTarget> TUniDBWriter::PrepareChildTargets() {
+  std::vector<TDBWriteExecutor::TChildTarget> targets;
+  FChildCreators.clear();
+  FChildStructs.clear();
+  TDBTableStruct* table = TableStruct();
+  for (const TChildTable& child : std::as_const(FChildTables)) {
+    auto structure = std::make_unique<TDBTableStruct>();
+    structure->SetFactory(table->Factory());
+    structure->SetDBType(table->DBType());
+    structure->Schema = table->Schema;
+    structure->TableName = ChildTableName(table->TableName, child.Name);
+    structure->LoadType = QStringLiteral("Append");
+    const QString shown = EscapeControlChars(structure->TableName);
+    try {
+      structure->FillStruct();
+    } catch (const std::exception& error) {
+      throw Exception(QStringLiteral("The child table %1 of \"%2\" cannot be read: %3").arg(shown, child.Name, ExceptionMessage(error)));
+    }
+    if (structure->DBFieldNames.isEmpty())
+      throw Exception(QStringLiteral("The child table %1 of \"%2\" does not exist").arg(shown, child.Name));
+    TDBWriteExecutor::TChildTarget target;
+    target.Parent = child.Parent;
+    QStringList fields;
+    for (qsizetype column = 0; column < child.Columns.size(); ++column) {
+      QString field;
+      for (const QString& name : std::as_const(structure->DBFieldNames))
+        if (name.compare(child.Columns.at(column), Qt::CaseInsensitive) == 0) field = name;
+      if (field.isEmpty()) {
+        // Without its key and positions a row belongs to no record; a member without a column
+        // would be lost: both stop the run before its first record.
+        throw Exception(QStringLiteral("The child table %1 has no column \"%2\"").arg(shown, EscapeControlChars(child.Columns.at(column))));
+      }
+      if (column == 0) target.KeyField = int(fields.size());
+      fields.append(field);
+      target.SourceColumns.push_back(int(column));
+    }
+    structure->SetFieldNames(fields);
+    auto creator = TSqlCreator::CreateForKind(structure->DBType());
+    creator->SetTableStruct(structure.get());
+    target.Creator = creator.get();
+    targets.push_back(target);
+    FChildStructs.push_back(std::move(structure));
+    FChildCreators.push_back(std::move(creator));
+  }
+  return targets;
+}
+
+void TUniDBWriter::SetChildRows(const TChildRows& rows) {
+  if (!FExecutor) throw Exception(QStringLiteral("TUniDBWriter.SetChildRows: the writer has not been started"));
+  FExecutor->SetChildRows(FRecordNumber, rows);
 }
 
 void TUniDBWriter::SetValue(int index, const QString& value) {

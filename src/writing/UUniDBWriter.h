@@ -66,6 +66,12 @@ class TUniDBWriter : public TDBWriter {
   void SendHeldRecords() override;
   void SetFailuresToStop(int count) override;
 
+  bool WritesChildTables() const override { return true; }
+  // Each child table is the record table's name, "_" and the child's path (ChildTableName), in
+  // the record table's schema; its columns are matched by name. The rows go record by record.
+  void SetChildTables(const QList<TChildTable>& tables) override { FChildTables = tables; }
+  void SetChildRows(const TChildRows& rows) override;
+
   TSqlCreator* SqlCreator() const { return FSqlCreator.get(); }
   TUniQuery* Query() const { return FQuery.get(); }
   // The executor of the current run (null outside BeforeWork..AfterWork).
@@ -106,6 +112,13 @@ class TUniDBWriter : public TDBWriter {
   QString FStrategy;
 
  private:
+  // The child tables' structures and statement builders, read from the catalogue; throws
+  // naming a child table that is missing or lacks a key column.
+  std::vector<TDBWriteExecutor::TChildTarget> PrepareChildTargets();
+
+  QList<TChildTable> FChildTables;
+  std::vector<std::unique_ptr<TDBTableStruct>> FChildStructs;
+  std::vector<std::unique_ptr<TSqlCreator>> FChildCreators;
   std::unique_ptr<TSqlCreator> FSqlCreator;
   std::unique_ptr<TUniQuery> FQuery;
   std::unique_ptr<TDBWriteExecutor> FExecutor;

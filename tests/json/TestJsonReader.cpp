@@ -527,7 +527,7 @@ QStringList ChildLines(TDataReader& reader) {
     }
     const TChildRows rows = reader.ChildRows();
     for (qsizetype table = 0; table < tables.size(); ++table)
-      for (const QStringList& row : rows.at(size_t(table))) lines.append(tables.at(table).Name + ": " + row.join(u'|'));
+      for (const QStringList& row : rows.Tables.at(size_t(table))) lines.append(tables.at(table).Name + ": " + row.join(u'|'));
   }
   return lines;
 }
@@ -602,7 +602,8 @@ TEST_F(JsonReaderTest, BadChildArraysRefuseTheirRecordAndMissingOnesGiveNoRows) 
   reader->GotoIndex(1);
   const QString key = reader->FilteredValue(reader->ColumnCount() - 1);
   EXPECT_EQ(QUuid::fromString(key).isNull(), false) << key.toStdString();
-  EXPECT_EQ(reader->ChildRows().at(0), (QList<QStringList>{{key, "1", "a"}}));
+  EXPECT_EQ(reader->ChildRows().Tables.at(0), (QList<QStringList>{{key, "1", "a"}}));
+  EXPECT_EQ(reader->ChildRows().Key, key);
   EXPECT_EQ(reader->ChildTables().at(0).Columns, (QStringList{"parent_record_key", "position", "sku"}));
   reader->Next();
   EXPECT_NE(reader->FilteredValue(reader->ColumnCount() - 1), key);
