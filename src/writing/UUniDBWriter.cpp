@@ -52,8 +52,8 @@ void TUniDBWriter::RunSql(const QString& sql) {
   query.Execute();
 }
 
-void TUniDBWriter::EmptyTable() {
-  // The child tables first, grandchildren before children: their rows refer to the records'.
+void TUniDBWriter::EmptyChildTables() {
+  // Grandchildren before children: their rows refer to the records'.
   for (size_t child = FChildCreators.size(); child-- > 0;) {
     const QString sql = FChildCreators[child]->DeleteSql();
     try {
@@ -62,6 +62,9 @@ void TUniDBWriter::EmptyTable() {
       throw Exception(StatementWithMessage(sql, ExceptionMessage(error)));
     }
   }
+}
+
+void TUniDBWriter::EmptyTable() {
   try {
     RunSql(FSqlCreator->TruncateSql());
     return;
@@ -174,7 +177,10 @@ void TUniDBWriter::SetValue(int index, const QString& value) {
 void TUniDBWriter::Write() {
   if (!FExecutor) throw Exception(QStringLiteral("TUniDBWriter.Write: the writer has not been started"));
   if (FEmptyPending) {
-    FExecutor->RunPrologue([this] { EmptyTable(); });
+    FExecutor->RunPrologue([this] {
+      EmptyChildTables();
+      EmptyTable();
+    });
     FEmptyPending = false;
   }
   FExecutor->Write(FRecordNumber);

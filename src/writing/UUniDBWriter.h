@@ -96,6 +96,8 @@ class TUniDBWriter : public TDBWriter {
   // statement text, CR LF and the message when deleting fails too. Runs inside the transaction
   // of the first records.
   virtual void EmptyTable();
+  // For "Replace", before EmptyTable: "delete from" every child table, grandchildren first.
+  void EmptyChildTables();
   // Whether the connection's transaction survived a failed statement; Alive here.
   virtual TTransactionState ProbeTransaction() { return TTransactionState::Alive; }
   // Settings of the kind for the run's executor (dates as timestamps, ...); nothing here.
