@@ -1,8 +1,5 @@
 #include "json/UJsonChildTables.h"
 
-#include <QHash>
-#include <QSet>
-
 #include "json/UdwsJSON.h"
 #include "platform/UException.h"
 #include "platform/UStringUtils.h"
@@ -25,6 +22,11 @@ QString ValueText(const TdwsJSONValue* value) {
 }
 
 QString Quoted(const QString& path) { return u'"' + EscapeControlChars(path) + u'"'; }
+
+// The column name is the array's path or lies inside it (a nested object opened into "a.b.c").
+bool IsWithin(const QString& name, const QString& path) {
+  return name.size() >= path.size() && name.startsWith(path) && (name.size() == path.size() || name.at(path.size()) == u'.');
+}
 
 }  // namespace
 
@@ -68,7 +70,7 @@ QString TJsonChildTables::KeyColumn() const {
 
 bool TJsonChildTables::HoldsColumn(const QString& recordColumn) const {
   for (const TChildTableSpec& table : FTables)
-    if (table.Parent < 0 && (recordColumn == table.Path || recordColumn.startsWith(table.Path + u'.'))) return true;
+    if (table.Parent < 0 && IsWithin(recordColumn, table.Path)) return true;
   return false;
 }
 
@@ -104,8 +106,7 @@ void TJsonChildTables::LearnArray(int table, const TdwsJSONValue* array) {
       // A grandchild array is a table of its own, not a column of its parent's rows.
       bool grandchild = false;
       for (const TChildTableSpec& other : FTables)
-        if (other.Parent == table && (name == other.Members.join(u'.') || name.startsWith(other.Members.join(u'.') + u'.')))
-          grandchild = true;
+        if (other.Parent == table && IsWithin(name, other.Members.join(u'.'))) grandchild = true;
       if (!grandchild) spec.Columns.append(name);
     }
     for (int child = 0; child < int(FTables.size()); ++child)
@@ -134,6 +135,9 @@ void TJsonChildTables::FinishColumns() {
     spec.MemberNames = spec.Columns;
     spec.Columns = keys + members;
     spec.KeyColumns = int(keys.size());
+    spec.ColumnOfMember.clear();
+    for (int member = 0; member < spec.MemberNames.size(); ++member)
+      spec.ColumnOfMember.insert(spec.MemberNames.at(member), spec.KeyColumns + member);
   }
 }
 
@@ -148,9 +152,6 @@ void TJsonChildTables::ReadArray(int table, const TdwsJSONValue* owner, const QS
   const TdwsJSONValueType type = JsonValueType(array);
   if (type == jvtUndefined || type == jvtNull) return;
   if (type != jvtArray) throw Exception(QStringLiteral("The child array %1 is no array: %2").arg(Quoted(spec.Path), ValueText(array).left(200)));
-  QHash<QString, int> columnOf;
-  for (int member = 0; member < spec.MemberNames.size(); ++member)
-    columnOf.insert(spec.MemberNames.at(member), spec.KeyColumns + member);
   QStringList names;
   QStringList values;
   for (int element = 0; element < array->ElementCount(); ++element) {
@@ -167,7 +168,8 @@ void TJsonChildTables::ReadArray(int table, const TdwsJSONValue* owner, const QS
     Flatten(QString(), item, FSublevel, names, &values);
     // Members first seen past the records that named the columns have no column, as the record's own.
     for (qsizetype i = 0; i < names.size(); ++i)
-      if (const auto found = columnOf.constFind(names.at(i)); found != columnOf.cend()) row[*found] = values.at(i);
+      if (const auto found = spec.ColumnOfMember.constFind(names.at(i)); found != spec.ColumnOfMember.cend())
+        row[*found] = values.at(i);
     FRows[size_t(table)].append(row);
     for (int child = 0; child < int(FTables.size()); ++child)
       if (FTables[size_t(child)].Parent == table) ReadArray(child, item, {keys.first(), QString::number(element + 1)});

@@ -19,6 +19,7 @@
 // The columns of a child table are the members of the elements of the first records that have
 // the array, as the record's own columns are those of the first records.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,7 @@ struct TChildTableSpec {
   QStringList Members;      // the path inside the record, or inside an element of the parent
   QStringList Columns;      // key columns first, then the members'
   QStringList MemberNames;  // the members' names as the elements have them, for Columns after the keys
+  QHash<QString, int> ColumnOfMember;  // MemberNames -> their index in Columns
   int KeyColumns = 2;       // 2: key, position; 3: key, parent_position, position
 };
 

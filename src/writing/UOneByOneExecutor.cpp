@@ -92,7 +92,12 @@ void TOneByOneExecutor::Start() {
 void TOneByOneExecutor::PrepareChildStatements() {
   FChildStatements.clear();
   FChildValues.clear();
-  const bool replaces = FSqlCreator->LoadType() == QStringLiteral("update") || FSqlCreator->LoadType() == QStringLiteral("upsert");
+  const QString loadType = FSqlCreator->LoadType();
+  FReplacesChildRows = loadType == QStringLiteral("update") || loadType == QStringLiteral("upsert");
+  const QString savepoint = QStringLiteral("qm_record");
+  FSavepointSql = FHelper->SavepointSql(savepoint);
+  FReleaseSql = FHelper->ReleaseSavepointSql(savepoint);
+  FRollbackSql = FHelper->RollbackToSavepointSql(savepoint);
   for (const TChildTarget& target : FChildTargets) {
     TChildStatement& statement = FChildStatements.emplace_back();
     target.Creator->PrepareFields();
@@ -103,7 +108,7 @@ void TOneByOneExecutor::PrepareChildStatements() {
     if (!target.Creator->HasLobFields() || PrepareLobStatements) statement.Insert->Prepare();
     statement.ParamIndexes = ParamIndexes(*statement.Insert, *target.Creator);
     statement.Converter = std::make_unique<TValueConverter>(*target.Creator, FHelper.get(), DatesAsTimestamps);
-    if (!replaces) continue;
+    if (!FReplacesChildRows) continue;
     if (target.KeyField < 0) throw Exception(QStringLiteral("The child table %1 has no column for the record's key").arg(target.Creator->QualifiedTableName()));
     statement.Delete = std::make_unique<TUniQuery>(FQuery->Connection());
     statement.Delete->SetSQL(target.Creator->DeleteSql() + QStringLiteral(" where ") +
@@ -136,15 +141,17 @@ void TOneByOneExecutor::ExecuteRecord() {
   // The record and its child rows go in together or not at all: a refused child row refuses
   // its record, and a refused record leaves no child row behind.
   TConnection& connection = Connection();
-  const QString savepoint = QStringLiteral("qm_record");
-  connection.ExecSQL(FHelper->SavepointSql(savepoint));
+  const auto release = [&] {
+    if (!FReleaseSql.isEmpty()) connection.ExecSQL(FReleaseSql);
+  };
+  connection.ExecSQL(FSavepointSql);
   try {
     if (ExecuteRecordRow()) ExecuteChildRows();
-    if (const QString release = FHelper->ReleaseSavepointSql(savepoint); !release.isEmpty()) connection.ExecSQL(release);
+    release();
   } catch (...) {
     try {
-      connection.ExecSQL(FHelper->RollbackToSavepointSql(savepoint));
-      if (const QString release = FHelper->ReleaseSavepointSql(savepoint); !release.isEmpty()) connection.ExecSQL(release);
+      connection.ExecSQL(FRollbackSql);
+      release();
     } catch (const std::exception&) {
       // The transaction itself is gone: the probe after the failure finds that out.
     }
@@ -164,9 +171,7 @@ bool TOneByOneExecutor::ExecuteRecordRow() {
 }
 
 void TOneByOneExecutor::ExecuteChildRows() {
-  const QString loadType = FSqlCreator->LoadType();
-  const bool replaces = loadType == QStringLiteral("update") || loadType == QStringLiteral("upsert");
-  if (replaces) {
+  if (FReplacesChildRows) {
     // The record's rows of before go, grandchildren first; the key is the record's, as every
     // child table's key field converts it.
     for (size_t table = FChildStatements.size(); table-- > 0;) {

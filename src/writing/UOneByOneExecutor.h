@@ -145,6 +145,9 @@ class TOneByOneExecutor : public TDBWriteExecutor {
     std::unique_ptr<TUniQuery> Delete;  // of an updated record's rows of before
   };
   std::vector<TChildStatement> FChildStatements;
+  bool FReplacesChildRows = false;  // an update or upsert: a record's rows of before go first
+  // The record's savepoint: set, released (empty for a dialect without), rolled back to.
+  QString FSavepointSql, FReleaseSql, FRollbackSql;
   TChildValues FChildValues;
   QString FChildKey;
   static constexpr qsizetype PendingCharsLimit = qsizetype(32) << 20;

@@ -8,13 +8,7 @@ void TSqliteWriter::WriteStrategy() {
   FStrategy = SqlCreator()->LoadType() == QStringLiteral("upsert") && !KeyHasUniqueIndex() ? SimpleUpsert : OneByOne;
 }
 
-void TSqliteWriter::EmptyTable() {
-  try {
-    RunSql(SqlCreator()->DeleteSql());
-  } catch (const std::exception& error) {
-    throw Exception(StatementWithMessage(SqlCreator()->DeleteSql(), ExceptionMessage(error)));
-  }
-}
+void TSqliteWriter::EmptyTable() { RunStatement(SqlCreator()->DeleteSql()); }
 
 TTransactionState TSqliteWriter::ProbeTransaction() {
   try {

@@ -52,16 +52,17 @@ void TUniDBWriter::RunSql(const QString& sql) {
   query.Execute();
 }
 
+void TUniDBWriter::RunStatement(const QString& sql) {
+  try {
+    RunSql(sql);
+  } catch (const std::exception& error) {
+    throw Exception(StatementWithMessage(sql, ExceptionMessage(error)));
+  }
+}
+
 void TUniDBWriter::EmptyChildTables() {
   // Grandchildren before children: their rows refer to the records'.
-  for (size_t child = FChildCreators.size(); child-- > 0;) {
-    const QString sql = FChildCreators[child]->DeleteSql();
-    try {
-      RunSql(sql);
-    } catch (const std::exception& error) {
-      throw Exception(StatementWithMessage(sql, ExceptionMessage(error)));
-    }
-  }
+  for (size_t child = FChildCreators.size(); child-- > 0;) RunStatement(FChildCreators[child]->DeleteSql());
 }
 
 void TUniDBWriter::EmptyTable() {
@@ -71,11 +72,7 @@ void TUniDBWriter::EmptyTable() {
   } catch (const std::exception&) {
     // A table that cannot be truncated (one that a foreign key references) is emptied row by row.
   }
-  try {
-    RunSql(FSqlCreator->DeleteSql());
-  } catch (const std::exception& error) {
-    throw Exception(StatementWithMessage(FSqlCreator->DeleteSql(), ExceptionMessage(error)));
-  }
+  RunStatement(FSqlCreator->DeleteSql());
 }
 
 bool TUniDBWriter::KeyHasUniqueIndex() {

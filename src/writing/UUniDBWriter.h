@@ -106,6 +106,8 @@ class TUniDBWriter : public TDBWriter {
   virtual std::unique_ptr<TDBWriteExecutor> CreateExecutor(const QString& strategy) const;
   // Runs one of the writer's own statements through a query of its own. Throws EDatabaseError.
   virtual void RunSql(const QString& sql);
+  // RunSql; a failure is thrown with the statement's text, CR LF and the message.
+  void RunStatement(const QString& sql);
   // The upsert can be the server's own statement when the key column has a unique index (or is
   // the primary key) of that column alone; the catalogue tells.
   bool KeyHasUniqueIndex();
