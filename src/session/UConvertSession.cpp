@@ -43,10 +43,19 @@ void TConvertSession::WriteToFile(const QString& fileName) const {
 }
 
 void TConvertSession::LoadFromFile(const QString& fileName) {
+  const std::unique_ptr<TConvertTypeOptions> made = TConvertTypeOptions::CopyConvertTypeOptions(*FConvertTypeOptions);
   TTaskSession::LoadFromFile(fileName);
   LoadModelsFromFile(FModels, fileName, SessionSection());
-  if (FConvertTypeOptions->ConvertType.isEmpty())
-    FConvertTypeOptions->ConvertType = FFactory.GetConvertTypeOfExtension(TSessionFileTypes::ExtensionOf(fileName));
+  // A section that does not name both its source and destination types keeps the types the
+  // session was made for (from another section or the extension): saved, it must be the same
+  // session again, not one of another shape, nor one of a half-named type.
+  TConvertTypeOptions& types = *FConvertTypeOptions;
+  if (types.SourceType.isEmpty() || types.DestType.isEmpty()) {
+    types.ConvertType = made->ConvertType;
+    types.SourceType = made->SourceType;
+    types.DestType = made->DestType;
+  }
+  if (types.ConvertType.isEmpty()) types.ConvertType = FFactory.GetConvertTypeOfExtension(TSessionFileTypes::ExtensionOf(fileName));
 }
 
 bool TConvertSession::IsSameAs(const TTaskSession& other) const {

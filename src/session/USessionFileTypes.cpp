@@ -53,6 +53,10 @@ std::unique_ptr<TConvertTypeOptions> TSessionFileTypes::ConvertTypeOptionsOfFile
   if (!options) return TConvertTypeOptions::CreateConvertTypeOptions(typeOfExtension);
   // The session's file setting, and so the section it is read from, follows ConvertType: a
   // section without it would otherwise be read as "Convert" and load nothing.
-  if (options->ConvertType.isEmpty()) options->ConvertType = typeOfExtension;
+  if (!options->ConvertType.isEmpty()) return options;
+  // The session is made in the shape its source and destination types give: its convert type is
+  // theirs, not the extension's, or it would be saved as a session of another shape.
+  const QString named = options->SourceType + QStringLiteral("To") + options->DestType;
+  options->ConvertType = FFileSettings.contains(named) ? named : typeOfExtension;
   return options;
 }

@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 #include "platform/UException.h"
 #include "platform/UIniFile.h"
+#include "session/UConvertSession.h"
+#include "session/UConvertSessionObjectFactory.h"
 #include "session/URecentList.h"
 #include "session/USessionFileTypes.h"
 
@@ -264,6 +266,8 @@ TEST(SessionFile, FileTypesAreKnownByTheirExactExtension) {
       {"nokind.jin", "[Load]\nSourceType=JsonSet\nDestType=Table\n", "JsonSetToTable", "JsonSet"},
       {"notypes.jin", "[Load]\nDataFolder=/in\n", "JsonSetToTable", "JsonSet"},
       {"nosection.jif", "", "JsonToTable", "Json"},
+      // The types of another section name the shape; the extension does not override them.
+      {"settypes.jif", "[Unload]\nSourceType=JsonSet\nDestType=Table\n", "JsonSetToTable", "JsonSet"},
       {"unknown.txt", "", "", ""},
   };
   for (const auto& c : cases) {
@@ -322,4 +326,35 @@ TEST(TaskSession, IsModifiedComparesWithTheSavedFile) {
   // modified, so closing still offers to save it.
   QFile::remove(dataFile);
   EXPECT_TRUE(session->IsModified());
+}
+
+TEST(SessionFile, ASessionIsSavedAsTheShapeItWasMadeInAndLoadsAgainTheSame) {
+  // Found by fuzzing: the types named in another section than the session's, and types named
+  // by halves, made a session of one shape that was saved as another, which then did not load.
+  const QString folder = MakeTestFolder("session-shapes");
+  TJsonToDBSessionObjectFactory factory;
+  const struct {
+    const char* File;
+    QByteArray Text;
+    const char* ConvertType;
+  } cases[] = {
+      {"other-section.jif", "[Unload]\nSourceType=JsonSet\nDestType=Table\n", "JsonSetToTable"},
+      {"half-named.jin", "[Load]\nConvertType=JsonSetToTable\nDestType=Table\bx\n", "JsonSetToTable"},
+      {"named.jif", "[Load]\nConvertType=JsonToTable\nSourceType=Json\nDestType=Table\nSourceFile=" + WriteOrders(folder).toUtf8() + "\n",
+       "JsonToTable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    WriteBytes(folder + '/' + c.File, c.Text);
+    const std::unique_ptr<TConvertSession> session = factory.LoadSession(folder + '/' + c.File);
+    EXPECT_EQ(session->ConvertTypeOptions().ConvertType, c.ConvertType);
+    const QString saved = folder + "/saved-" + c.File;
+    QFile::remove(saved);
+    session->WriteToFile(saved);
+    std::unique_ptr<TConvertSession> again;
+    EXPECT_EQ(MessageOf([&] { again = factory.LoadSession(saved); }), "no error");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->ConvertTypeOptions().ConvertType, c.ConvertType);
+    EXPECT_TRUE(again->IsSameAs(*session));
+  }
 }
